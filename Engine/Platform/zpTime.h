@@ -1,0 +1,16 @@
+// Clocks and sleep. Both clocks can be replaced in tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// Monotonic high-resolution counter and its ticks per second.
+int64_t zpPerformanceCounter();
+int64_t zpPerformanceFrequency();
+// Milliseconds since an arbitrary start, wrapping at 32 bits.
+uint32_t zpTickCount();
+void zpSleep(uint32_t aMilliseconds);
+
+// Test hooks: an empty function restores the real clock.
+void zpSetPerformanceCounterSource(std::function<int64_t()> aSource, int64_t aFrequency = 1000000000);
+void zpSetTickCountSource(std::function<uint32_t()> aSource);
