@@ -1,0 +1,62 @@
+#include "zUtils.h"
+
+#include <vector>
+
+#include "zStreams.h"
+#include "zStrings.h"
+#include "Platform/zpFiles.h"
+#include "Platform/zpSystem.h"
+
+const std::array<float, 256> ByteToFloat = [] {
+  std::array<float, 256> table{};
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<float>(i) / 255.0f;
+  return table;
+}();
+
+TzString ReplaceChar(const TzString& aText, char16_t aFrom, char16_t aTo, bool aAll) {
+  TzString out = aText;
+  for (auto& c : out)
+    if (c == aFrom) {
+      c = aTo;
+      if (!aAll) break;
+    }
+  return out;
+}
+
+TzString EncodeLineBreaks(const TzString& aText) {
+  return ReplaceChar(ReplaceChar(aText, u'\r', u'\u00B6', true), u'\n', u'\u00A7', true);
+}
+
+TzString DecodeLineBreaks(const TzString& aText) {
+  return ReplaceChar(ReplaceChar(aText, u'\u00B6', u'\r', true), u'\u00A7', u'\n', true);
+}
+
+TzString GetFileVersionString() { return zpProgramVersion(); }
+
+int64_t GetExeFileDate() { return zpFileModifiedTime(zpProgramFile()); }
+
+TzString BytesToString(const uint8_t* aData, size_t aSize) {
+  if (aSize >= 2 && ((aData[0] == 0xFF && aData[1] == 0xFE) || (aData[0] == 0xFE && aData[1] == 0xFF))) {
+    const bool little = aData[0] == 0xFF;
+    TzString out;
+    out.reserve((aSize - 2) / 2);
+    for (size_t i = 2; i + 1 < aSize; i += 2)
+      out += static_cast<char16_t>(little ? aData[i] | (aData[i + 1] << 8) : (aData[i] << 8) | aData[i + 1]);
+    return out;
+  }
+  std::string_view bytes(reinterpret_cast<const char*>(aData), aSize);
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1251(bytes);
+}
+
+TzString StreamToString(TzStream& aStream) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(aStream.Remaining()));
+  if (!bytes.empty()) aStream.ReadBuffer(bytes.data(), bytes.size());
+  return BytesToString(bytes.data(), bytes.size());
+}
+
+TzString LoadFileToString(const TzString& aFileName) {
+  TzMemoryStream file;
+  if (!file.LoadFromFile(aFileName)) return TzString();
+  return StreamToString(file);
+}

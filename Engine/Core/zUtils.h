@@ -1,0 +1,29 @@
+// Small text and file helpers used across the engine.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "zTypes.h"
+
+class TzStream;
+
+// i / 255 for every byte value.
+extern const std::array<float, 256> ByteToFloat;
+
+TzString ReplaceChar(const TzString& aText, char16_t aFrom, char16_t aTo, bool aAll);
+// CR -> "¶", LF -> "§" (and back): how multi-line texts are kept on one line in files.
+TzString EncodeLineBreaks(const TzString& aText);
+TzString DecodeLineBreaks(const TzString& aText);
+
+// The program's version "major.minor.release.build" (compiled in).
+TzString GetFileVersionString();
+// Modification time of the running program file (seconds since the epoch), or 0.
+int64_t GetExeFileDate();
+
+// Bytes as text: UTF-8 when valid (a leading BOM is dropped; a UTF-16 BOM selects UTF-16),
+// else Windows-1251.
+TzString BytesToString(const uint8_t* aData, size_t aSize);
+TzString StreamToString(TzStream& aStream);
+// The same for a file; the empty text when it does not exist.
+TzString LoadFileToString(const TzString& aFileName);
