@@ -1,5 +1,6 @@
 #include "zIniFile.h"
 
+#include "zLog.h"
 #include "zStreams.h"
 
 TzIniFile::TzIniFile(const TzString& aFileName) : fFileName(aFileName) { Reload(); }
@@ -155,5 +156,10 @@ void TzIniFile::Save() const {
     text += u"\r\n";
   }
   const std::string bytes = ToUtf8(text);
-  WriteFileAtomic(fFileName, bytes.data(), bytes.size());
+  try {
+    WriteFileAtomic(fFileName, bytes.data(), bytes.size());
+  } catch (const EzError& e) {
+    // A read-only folder must not stop the game; the values stay in memory for this run.
+    LogAdd(e.Message());
+  }
 }

@@ -148,3 +148,5 @@ TzString zpDateString(int64_t aUnixTime) {
   std::strftime(buf, sizeof buf, "%d.%m.%Y", &tm);
   return FromUtf8(buf);
 }
+
+void zpShowSystemCursor(bool aShow) { SDL_ShowCursor(aShow ? SDL_ENABLE : SDL_DISABLE); }

@@ -33,6 +33,9 @@ bool zpOpenWebAddress(const TzString& aUrl);
 // Returns false when another live process holds aName. VORLAN_INSTANCE overrides the name.
 bool zpAcquireSingleInstance(const std::string& aName);
 
+// Shows or hides the system mouse cursor over the program's windows.
+void zpShowSystemCursor(bool aShow);
+
 // Local date and time as "dd.mm.yyyy hh:mm:ss".
 TzString zpNowDateTimeString();
 // A modification time (seconds since the epoch) as a short local date "dd.mm.yyyy".

@@ -1,0 +1,13 @@
+// The system information block of the log: program version and the OpenGL driver's strings.
+#pragma once
+
+#include "zTypes.h"
+
+struct TzDriverInfo {
+  TzString Vendor, Renderer, Version, GLSLVersion;
+};
+
+// The strings of the current OpenGL context (empty without one).
+TzDriverInfo ReadDriverInfo();
+// Logs the block: delimiter, "System Info...", one line per item, delimiter.
+void LogSystemInfo();
