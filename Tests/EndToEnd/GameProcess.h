@@ -1,0 +1,158 @@
+// Runs the real game program from a private copy of its folder and reads what it leaves.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// A temporary game folder holding a copy of the program (the game keeps its files beside it).
+class GameFolder {
+ public:
+  GameFolder() {
+    std::random_device rd;
+    fDir = fs::temp_directory_path() / ("vorlan-e2e-" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(fDir);
+    fs::copy_file(fs::path(VORLAN_BIN_DIR) / "game", fDir / "game");
+    const fs::path media = fs::path(VORLAN_BIN_DIR) / "Media";
+    if (fs::exists(media)) fs::create_directory_symlink(media, fDir / "Media");
+  }
+  ~GameFolder() {
+    std::error_code ec;
+    fs::remove_all(fDir, ec);
+  }
+  const fs::path& Dir() const { return fDir; }
+  fs::path Game() const { return fDir / "game"; }
+
+  void WriteFile(const std::string& aName, const std::string& aText) const {
+    std::ofstream f(fDir / aName, std::ios::binary);
+    f << aText;
+  }
+  std::string ReadFile(const std::string& aName) const {
+    std::ifstream f(fDir / aName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+  // zLog.txt is UTF-16LE with CR LF; returned as UTF-8 lines (ASCII and Cyrillic are enough).
+  std::vector<std::string> LogLines() const {
+    const std::string raw = ReadFile("zLog.txt");
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i + 1 < raw.size(); i += 2) {
+      const unsigned c = static_cast<unsigned char>(raw[i]) | (static_cast<unsigned char>(raw[i + 1]) << 8);
+      if (c == '\r') continue;
+      if (c == '\n') {
+        lines.push_back(line);
+        line.clear();
+      } else if (c < 0x80) {
+        line += static_cast<char>(c);
+      } else if (c < 0x800) {
+        line += static_cast<char>(0xC0 | (c >> 6));
+        line += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        line += static_cast<char>(0xE0 | (c >> 12));
+        line += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        line += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+  }
+  bool LogHas(const std::string& aLine) const {
+    for (const auto& l : LogLines())
+      if (l == aLine) return true;
+    return false;
+  }
+
+ private:
+  fs::path fDir;
+};
+
+// One running game process.
+class GameProcess {
+ public:
+  GameProcess(const GameFolder& aFolder, const std::vector<std::string>& aArgs,
+              const std::map<std::string, std::string>& aEnv = {}) {
+    std::vector<std::string> args{aFolder.Game().string()};
+    args.insert(args.end(), aArgs.begin(), aArgs.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string kv = *e;
+      const size_t eq = kv.find('=');
+      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    env["VORLAN_MESSAGEBOX"] = "stderr";
+    env["ALSOFT_DRIVERS"] = "null";
+    env["SDL_AUDIODRIVER"] = "dummy";
+    env["VORLAN_INSTANCE"] = aFolder.Dir().filename().string();  // a private single-instance name
+    for (const auto& [k, v] : aEnv) env[k] = v;
+    std::vector<std::string> envStrings;
+    for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    const std::string cwd = fs::current_path().string();
+    if (posix_spawn(&fPid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) fPid = -1;
+  }
+  ~GameProcess() {
+    if (fPid > 0 && !fExitCode) {
+      kill(fPid, SIGKILL);
+      int status;
+      waitpid(fPid, &status, 0);
+    }
+  }
+  bool Started() const { return fPid > 0; }
+  pid_t Pid() const { return fPid; }
+
+  // Waits for the exit; the exit code, or nothing on a timeout (or death by a signal: -signal).
+  std::optional<int> Wait(std::chrono::seconds aTimeout = std::chrono::seconds(60)) {
+    if (fExitCode) return fExitCode;
+    const auto deadline = std::chrono::steady_clock::now() + aTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      const pid_t r = waitpid(fPid, &status, WNOHANG);
+      if (r == fPid) {
+        fExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        return fExitCode;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+  void Signal(int aSignal) { kill(fPid, aSignal); }
+
+ private:
+  pid_t fPid = -1;
+  std::optional<int> fExitCode;
+};
+
+// Waits until aFolder's log holds aLine (or the timeout passes).
+inline bool WaitForLogLine(const GameFolder& aFolder, const std::string& aLine,
+                           std::chrono::seconds aTimeout = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + aTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (aFolder.LogHas(aLine)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+}  // namespace e2e

@@ -1,0 +1,49 @@
+// Sends the window titled aTitle the close request a window manager sends for its close box.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstring>
+#include <string>
+
+namespace e2e {
+
+inline Window FindWindowByTitle(Display* aDisplay, Window aRoot, const std::string& aTitle) {
+  char* name = nullptr;
+  if (XFetchName(aDisplay, aRoot, &name) && name) {
+    const bool match = aTitle == name;
+    XFree(name);
+    if (match) return aRoot;
+  }
+  Window rootReturn, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(aDisplay, aRoot, &rootReturn, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) found = FindWindowByTitle(aDisplay, children[i], aTitle);
+  if (children) XFree(children);
+  return found;
+}
+
+// True when the window was found and the request sent.
+inline bool SendCloseRequest(const std::string& aTitle) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const Window window = FindWindowByTitle(display, DefaultRootWindow(display), aTitle);
+  if (window) {
+    XEvent ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &ev);
+    XFlush(display);
+  }
+  XCloseDisplay(display);
+  return window != 0;
+}
+
+}  // namespace e2e
