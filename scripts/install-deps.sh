@@ -11,7 +11,7 @@ packages=(
   libcairo2-dev libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils mesa-utils libgl1-mesa-dri
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-comfortaa fonts-oldstandard
   libclang-rt-14-dev
 )
 

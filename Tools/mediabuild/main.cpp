@@ -1,0 +1,153 @@
+// mediabuild: turns the folders of Content/ into the archives of Media/.
+//
+//   mediabuild --build <Content/Archive> <Media/Archive.sfs> [--jobs N]
+//   mediabuild --list [<Content>]
+//   mediabuild --contact-sheet <out.png> <Content/Archive> [--jobs N]
+//   mediabuild --member <Content/Archive> <member> <out file>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "Core/zStrings.h"
+#include "mbArchive.h"
+
+namespace fs = std::filesystem;
+
+bool TzMbParams::Has(const std::string& aKey) const {
+  fUsed.insert(aKey);
+  return fValues.count(aKey) != 0;
+}
+
+std::string TzMbParams::Str(const std::string& aKey, const std::string& aDefault) const {
+  fUsed.insert(aKey);
+  auto it = fValues.find(aKey);
+  return it == fValues.end() ? aDefault : it->second;
+}
+
+double TzMbParams::Num(const std::string& aKey, double aDefault) const {
+  fUsed.insert(aKey);
+  auto it = fValues.find(aKey);
+  if (it == fValues.end()) return aDefault;
+  const auto v = TryStrToFloat(FromUtf8(it->second));
+  if (!v || !std::isfinite(*v)) throw std::runtime_error("parameter " + aKey + " is not a number: " + it->second);
+  return *v;
+}
+
+int TzMbParams::Int(const std::string& aKey, int aDefault) const {
+  fUsed.insert(aKey);
+  auto it = fValues.find(aKey);
+  if (it == fValues.end()) return aDefault;
+  const auto v = TryStrToInt(FromUtf8(it->second));
+  if (!v || *v < -1000000000 || *v > 1000000000) throw std::runtime_error("parameter " + aKey + " is not an integer: " + it->second);
+  return static_cast<int>(*v);
+}
+
+std::vector<std::string> TzMbParams::Unused() const {
+  std::vector<std::string> out;
+  for (const auto& [key, value] : fValues)
+    if (!fUsed.count(key)) out.push_back(key);
+  return out;
+}
+
+const TzMbRegistry& MbRegistry() {
+  static const TzMbRegistry kRegistry = [] {
+    TzMbRegistry r;
+    RegisterPictureGenerators(r);
+    RegisterSoundGenerators(r);
+    RegisterMusicGenerators(r);
+    return r;
+  }();
+  return kRegistry;
+}
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage:\n"
+               "  mediabuild --build <Content/Archive> <Archive.sfs> [--jobs N]\n"
+               "  mediabuild --list [<Content>]\n"
+               "  mediabuild --contact-sheet <out.png> <Content/Archive> [--jobs N]\n"
+               "  mediabuild --member <Content/Archive> <member> <out file>\n");
+  return 2;
+}
+
+std::vector<fs::path> ArchiveDirs(const fs::path& aContent) {
+  std::vector<fs::path> dirs;
+  for (const auto& e : fs::directory_iterator(aContent))
+    if (e.is_directory() && e.path().filename().string()[0] != '.') dirs.push_back(e.path());
+  std::sort(dirs.begin(), dirs.end());
+  return dirs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int jobs = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  for (size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--jobs") {
+      jobs = std::max(1, std::atoi(args[i + 1].c_str()));
+      args.erase(args.begin() + i, args.begin() + i + 2);
+      break;
+    }
+  if (args.empty()) return Usage();
+  try {
+    if (args[0] == "--build" && args.size() == 3) {
+      TzMbArchive(args[1]).Store(args[2], jobs);
+      return 0;
+    }
+    if (args[0] == "--list" && args.size() <= 2) {
+#ifdef VORLAN_CONTENT_DIR
+      const fs::path content = args.size() == 2 ? fs::path(args[1]) : fs::path(VORLAN_CONTENT_DIR);
+#else
+      if (args.size() != 2) return Usage();
+      const fs::path content = args[1];
+#endif
+      for (const fs::path& dir : ArchiveDirs(content)) {
+        TzMbArchive archive(dir);
+        for (const TzMbEntry& e : archive.Entries())
+          std::printf("%s:%s\t%s\n", archive.Name().c_str(), e.Member.c_str(),
+                      e.Source.empty() ? e.Job.Generator.c_str() : ("file " + fs::relative(e.Source, dir).string()).c_str());
+      }
+      return 0;
+    }
+    if (args[0] == "--contact-sheet" && args.size() == 3) {
+      TzMbArchive archive(args[2]);
+      std::vector<std::string> names;
+      std::vector<std::vector<uint8_t>> bytes;
+      std::vector<TzMbEntry> pictures;
+      for (const TzMbEntry& e : archive.Entries()) {
+        const std::string ext = MbExtension(e.Member);
+        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") pictures.push_back(e);
+      }
+      for (const TzMbEntry& e : pictures) {
+        names.push_back(e.Member);
+        bytes.push_back(MbMakeMember(e));
+      }
+      MbContactSheet(names, bytes, archive.Name(), args[1]);
+      return 0;
+    }
+    if (args[0] == "--member" && args.size() == 4) {
+      TzMbArchive archive(args[1]);
+      for (const TzMbEntry& e : archive.Entries())
+        if (SameText(FromUtf8(e.Member), FromUtf8(args[2]))) {
+          const std::vector<uint8_t> bytes = MbMakeMember(e);
+          std::ofstream out(args[3], std::ios::binary);
+          out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+          if (!out) throw std::runtime_error("cannot write " + args[3]);
+          return 0;
+        }
+      throw std::runtime_error("no member " + args[2] + " in " + archive.Name());
+    }
+  } catch (const std::exception& ex) {
+    std::fprintf(stderr, "mediabuild: %s\n", ex.what());
+    return 1;
+  }
+  return Usage();
+}

@@ -1,0 +1,300 @@
+#include "mbArchive.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "Core/zStrings.h"
+#include "Resources/zSFS.h"
+#include "mbEncode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string aText) {
+  for (char& c : aText)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return aText;
+}
+
+std::vector<std::string> Tokens(const std::string& aLine, const std::string& aOrigin) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < aLine.size()) {
+    while (i < aLine.size() && (aLine[i] == ' ' || aLine[i] == '\t' || aLine[i] == '\r')) ++i;
+    if (i >= aLine.size()) break;
+    std::string tok;
+    if (aLine[i] == '"') {  // quoted member names may hold spaces
+      const size_t end = aLine.find('"', i + 1);
+      if (end == std::string::npos) throw std::runtime_error(aOrigin + ": unclosed quote");
+      tok = aLine.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      while (i < aLine.size() && aLine[i] != ' ' && aLine[i] != '\t' && aLine[i] != '\r') tok += aLine[i++];
+    }
+    out.push_back(tok);
+  }
+  return out;
+}
+
+// "Step{0..3}.wav" → Step0.wav … Step3.wav with their indices.
+std::vector<std::pair<std::string, int>> Expand(const std::string& aName, const std::string& aOrigin) {
+  const size_t open = aName.find('{');
+  if (open == std::string::npos) return {{aName, 0}};
+  const size_t dots = aName.find("..", open), close = aName.find('}', open);
+  if (dots == std::string::npos || close == std::string::npos || dots > close)
+    throw std::runtime_error(aOrigin + ": bad range in " + aName);
+  const std::string a = aName.substr(open + 1, dots - open - 1), b = aName.substr(dots + 2, close - dots - 2);
+  const auto first = TryStrToInt(FromUtf8(a)), last = TryStrToInt(FromUtf8(b));
+  if (!first || !last || *last < *first || *last - *first > 999) throw std::runtime_error(aOrigin + ": bad range in " + aName);
+  const size_t width = a.size();  // "{01..06}" keeps two digits
+  std::vector<std::pair<std::string, int>> out;
+  for (int64_t k = *first; k <= *last; ++k) {
+    std::string num = std::to_string(k);
+    while (num.size() < width) num = "0" + num;
+    for (auto& [name, index] : Expand(aName.substr(close + 1), aOrigin))
+      out.emplace_back(aName.substr(0, open) + num + name, static_cast<int>(k));
+  }
+  return out;
+}
+
+bool IsMemberNameSafe(const std::string& aMember) { return SFSMemberNameIsSafe(FromUtf8(aMember)); }
+
+}  // namespace
+
+std::string MbExtension(const std::string& aMember) {
+  const size_t dot = aMember.find_last_of('.');
+  const size_t sep = aMember.find_last_of('\\');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return "";
+  return Lower(aMember.substr(dot));
+}
+
+bool MbStoredRaw(const std::string& aMember) {
+  const std::string ext = MbExtension(aMember);
+  return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".mp3" || ext == ".ogg";
+}
+
+std::vector<TzMbJob> MbParseRecipe(const std::string& aText, const std::string& aOrigin) {
+  std::vector<TzMbJob> jobs;
+  std::istringstream in(aText);
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    const std::string where = aOrigin + ":" + std::to_string(lineNo);
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    const std::vector<std::string> tok = Tokens(line, where);
+    if (tok.empty()) continue;
+    if (tok.size() < 2) throw std::runtime_error(where + ": expected a member name and a generator");
+    TzMbJob base;
+    base.Generator = tok[1];
+    base.Recipe = where;
+    if (!MbRegistry().count(base.Generator)) throw std::runtime_error(where + ": unknown generator " + base.Generator);
+    for (size_t i = 2; i < tok.size(); ++i) {
+      const size_t eq = tok[i].find('=');
+      if (eq == std::string::npos || eq == 0) throw std::runtime_error(where + ": expected key=value, got " + tok[i]);
+      base.Params.Set(tok[i].substr(0, eq), tok[i].substr(eq + 1));
+    }
+    for (auto& [member, index] : Expand(tok[0], where)) {
+      if (!IsMemberNameSafe(member)) throw std::runtime_error(where + ": unsafe member name " + member);
+      TzMbJob job = base;
+      job.Member = member;
+      job.Variant = index;
+      job.Seed = MbHash(Lower(member)) ^ (static_cast<uint64_t>(base.Params.Int("seed", 0)) * 0x2545F4914F6CDD1Dull);
+      jobs.push_back(std::move(job));
+    }
+  }
+  return jobs;
+}
+
+TzMbArchive::TzMbArchive(const fs::path& aDir) : fName(aDir.filename().string()) {
+  if (!fs::is_directory(aDir)) throw std::runtime_error("not a folder: " + aDir.string());
+  std::map<std::string, TzMbEntry> byName;  // lower-case member → entry
+  std::vector<fs::path> recipes, sources;
+  for (auto it = fs::recursive_directory_iterator(aDir); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string leaf = it->path().filename().string();
+    if (!leaf.empty() && leaf[0] == '.') {  // editor and VCS leftovers
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    if (it->path().extension() == ".recipe" && it->path().parent_path() == aDir) recipes.push_back(it->path());
+    else sources.push_back(it->path());
+  }
+  std::sort(recipes.begin(), recipes.end());
+  std::sort(sources.begin(), sources.end());
+  for (const fs::path& recipe : recipes) {
+    std::ifstream in(recipe, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (TzMbJob& job : MbParseRecipe(text.str(), fName + "/" + recipe.filename().string())) {
+      const std::string key = Lower(job.Member);
+      if (byName.count(key)) throw std::runtime_error(job.Recipe + ": " + job.Member + " is made twice");
+      TzMbEntry e;
+      e.Member = job.Member;
+      e.Job = std::move(job);
+      byName.emplace(key, std::move(e));
+    }
+  }
+  for (const fs::path& src : sources) {
+    std::string member;
+    for (const auto& part : fs::relative(src, aDir)) {
+      if (!member.empty()) member += '\\';
+      member += part.string();
+    }
+    if (!IsMemberNameSafe(member)) throw std::runtime_error("unsafe source file name: " + src.string());
+    TzMbEntry& e = byName[Lower(member)];
+    // A hand-made file replaces the generator; the recipe's spelling of the name is kept so
+    // the game's names stay as they are.
+    if (e.Member.empty()) e.Member = member;
+    e.Source = src;
+  }
+  for (auto& [key, entry] : byName) fEntries.push_back(std::move(entry));
+  std::sort(fEntries.begin(), fEntries.end(), [](const TzMbEntry& a, const TzMbEntry& b) {
+    return CompareText(FromUtf8(a.Member), FromUtf8(b.Member)) < 0;
+  });
+}
+
+std::vector<uint8_t> MbMakeMember(const TzMbEntry& aEntry) {
+  if (!aEntry.Source.empty()) {
+    std::ifstream in(aEntry.Source, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + aEntry.Source.string());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const TzMbJob& job = aEntry.Job;
+  const TzMbGenerator& gen = MbRegistry().at(job.Generator);
+  const std::string ext = MbExtension(job.Member);
+  std::vector<uint8_t> out;
+  if (gen.Picture) {
+    TzMbImage img = gen.Picture(job);
+    if (ext == ".png") out = MbEncodePng(img);
+    else if (ext == ".jpg" || ext == ".jpeg") out = MbEncodeJpeg(img, job.Params.Int("quality", 90));
+    else throw std::runtime_error(job.Recipe + ": a picture must be .png or .jpg: " + job.Member);
+  } else {
+    TzMbAudio audio = gen.Sound(job);
+    MbNormalise(audio, job.Params.Num("peak", audio.PeakDb));
+    if (ext == ".wav") out = MbEncodeWav(audio);
+    else if (ext == ".mp3") out = MbEncodeMp3(audio, job.Params.Int("kbps", audio.Channels == 2 ? 128 : 96));
+    else throw std::runtime_error(job.Recipe + ": a sound must be .wav or .mp3: " + job.Member);
+  }
+  const std::vector<std::string> unused = job.Params.Unused();
+  if (!unused.empty()) throw std::runtime_error(job.Recipe + ": unknown parameter " + unused.front() + " for " + job.Generator);
+  return out;
+}
+
+std::vector<std::vector<uint8_t>> TzMbArchive::Build(int aThreads) const {
+  std::vector<std::vector<uint8_t>> bytes(fEntries.size());
+  // Slow generators first so the threads finish together.
+  std::vector<size_t> order(fEntries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto cost = [&](size_t i) {
+    const TzMbEntry& e = fEntries[i];
+    return e.Source.empty() ? MbRegistry().at(e.Job.Generator).Cost : 0.0;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cost(a) > cost(b); });
+  std::atomic<size_t> next{0};
+  std::mutex errorLock;
+  std::string error;
+  auto worker = [&]() {
+    for (;;) {
+      const size_t k = next++;
+      if (k >= order.size()) return;
+      const size_t i = order[k];
+      try {
+        bytes[i] = MbMakeMember(fEntries[i]);
+      } catch (const std::exception& ex) {
+        std::lock_guard<std::mutex> lock(errorLock);
+        if (error.empty()) error = fName + ":" + fEntries[i].Member + ": " + ex.what();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 1; t < std::max(1, aThreads); ++t) threads.emplace_back(worker);
+  worker();
+  for (auto& t : threads) t.join();
+  if (!error.empty()) throw std::runtime_error(error);
+  return bytes;
+}
+
+void TzMbArchive::Store(const fs::path& aOutFile, int aThreads) const {
+  std::vector<std::vector<uint8_t>> bytes = Build(aThreads);
+  TzSFS_Writer writer;
+  for (size_t i = 0; i < fEntries.size(); ++i) {
+    TzMemoryStream data(std::move(bytes[i]));
+    if (!writer.AddFile(FromUtf8(fEntries[i].Member), !MbStoredRaw(fEntries[i].Member), false, data))
+      throw std::runtime_error(fName + ": duplicate member " + fEntries[i].Member);
+  }
+  fs::create_directories(aOutFile.parent_path());
+  writer.StoreToFile(FromUtf8(aOutFile.string()));
+}
+
+void MbContactSheet(const std::vector<std::string>& aNames, const std::vector<std::vector<uint8_t>>& aBytes,
+                    const std::string& aTitle, const fs::path& aOutFile) {
+  std::vector<std::pair<std::string, TzMbImage>> pictures;
+  for (size_t i = 0; i < aNames.size(); ++i) {
+    TzMbImage img;
+    if (MbDecodePicture(aBytes[i], img)) pictures.emplace_back(aNames[i], std::move(img));
+  }
+  const int cell = 256, label = 36, cols = 4;
+  const int rows = std::max<int>(1, static_cast<int>((pictures.size() + cols - 1) / cols));
+  const int header = 40;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cols * cell, header + rows * (cell + label));
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0.16, 0.16, 0.18);
+  cairo_paint(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_set_font_size(cr, 20);
+  cairo_move_to(cr, 10, 28);
+  cairo_show_text(cr, (aTitle + " (" + std::to_string(pictures.size()) + " pictures)").c_str());
+  cairo_set_font_size(cr, 12);
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const TzMbImage& img = pictures[i].second;
+    const int cx = static_cast<int>(i % cols) * cell, cy = header + static_cast<int>(i / cols) * (cell + label);
+    // Checkerboard so transparency shows.
+    for (int y = 0; y < cell; y += 16)
+      for (int x = 0; x < cell; x += 16) {
+        const double g = ((x + y) / 16) % 2 ? 0.3 : 0.4;
+        cairo_set_source_rgb(cr, g, g, g);
+        cairo_rectangle(cr, cx + x, cy + y, 16, 16);
+        cairo_fill(cr);
+      }
+    cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height);
+    unsigned char* data = cairo_image_surface_get_data(pic);
+    const int stride = cairo_image_surface_get_stride(pic);
+    for (int y = 0; y < img.Height; ++y)
+      for (int x = 0; x < img.Width; ++x) {
+        const float* p = img.At(x, y);
+        auto b = [&](float v) { return static_cast<uint32_t>(MbClamp(v * p[3], 0, 1) * 255 + 0.5); };
+        reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride)[x] =
+            (static_cast<uint32_t>(p[3] * 255 + 0.5) << 24) | (b(p[0]) << 16) | (b(p[1]) << 8) | b(p[2]);
+      }
+    cairo_surface_mark_dirty(pic);
+    const double scale = std::min(1.0, std::min(static_cast<double>(cell - 8) / img.Width, static_cast<double>(cell - 8) / img.Height));
+    cairo_save(cr);
+    cairo_translate(cr, cx + (cell - img.Width * scale) / 2, cy + (cell - img.Height * scale) / 2);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, pic, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(pic);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_move_to(cr, cx + 6, cy + cell + 15);
+    cairo_show_text(cr, pictures[i].first.c_str());
+    cairo_move_to(cr, cx + 6, cy + cell + 30);
+    cairo_show_text(cr, (std::to_string(img.Width) + " x " + std::to_string(img.Height) + (img.HasAlpha ? " RGBA" : " RGB")).c_str());
+  }
+  cairo_destroy(cr);
+  const cairo_status_t st = cairo_surface_write_to_png(surface, aOutFile.string().c_str());
+  cairo_surface_destroy(surface);
+  if (st != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + aOutFile.string());
+}

@@ -1,0 +1,265 @@
+#include "mbEncode.h"
+
+#include <jpeglib.h>
+#include <lame/lame.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+uint8_t ToByte(float aValue) {
+  double v = MbClamp(static_cast<double>(aValue), 0.0, 1.0) * 255.0 + 0.5;
+  return static_cast<uint8_t>(v);
+}
+
+void PngWrite(png_structp aPng, png_bytep aData, png_size_t aLength) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(aPng));
+  out->insert(out->end(), aData, aData + aLength);
+}
+void PngFlush(png_structp) {}
+
+struct PngReadState {
+  const std::vector<uint8_t>* Bytes;
+  size_t Position;
+};
+void PngRead(png_structp aPng, png_bytep aData, png_size_t aLength) {
+  auto* st = static_cast<PngReadState*>(png_get_io_ptr(aPng));
+  if (st->Position + aLength > st->Bytes->size()) png_error(aPng, "truncated");
+  std::memcpy(aData, st->Bytes->data() + st->Position, aLength);
+  st->Position += aLength;
+}
+
+struct JpegError {
+  jpeg_error_mgr Mgr;
+  jmp_buf Jump;
+};
+void JpegErrorExit(j_common_ptr aInfo) {
+  auto* err = reinterpret_cast<JpegError*>(aInfo->err);
+  longjmp(err->Jump, 1);
+}
+
+void PutU32(std::vector<uint8_t>& aOut, uint32_t aValue) {
+  for (int i = 0; i < 4; ++i) aOut.push_back(static_cast<uint8_t>(aValue >> (8 * i)));
+}
+void PutU16(std::vector<uint8_t>& aOut, uint16_t aValue) {
+  aOut.push_back(static_cast<uint8_t>(aValue));
+  aOut.push_back(static_cast<uint8_t>(aValue >> 8));
+}
+
+}  // namespace
+
+std::vector<uint8_t> MbEncodePng(const TzMbImage& aImage) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) throw std::runtime_error("libpng: out of memory");
+  const int channels = aImage.HasAlpha ? 4 : 3;
+  std::vector<uint8_t> row(static_cast<size_t>(aImage.Width) * channels);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("libpng: cannot encode");
+  }
+  png_set_write_fn(png, &out, PngWrite, PngFlush);
+  png_set_IHDR(png, info, aImage.Width, aImage.Height, 8, aImage.HasAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  for (int y = 0; y < aImage.Height; ++y) {
+    for (int x = 0; x < aImage.Width; ++x) {
+      const float* p = aImage.At(x, y);
+      for (int c = 0; c < channels; ++c) row[static_cast<size_t>(x) * channels + c] = ToByte(p[c]);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::vector<uint8_t> MbEncodeJpeg(const TzMbImage& aImage, int aQuality) {
+  jpeg_compress_struct cinfo;
+  JpegError err;
+  cinfo.err = jpeg_std_error(&err.Mgr);
+  err.Mgr.error_exit = JpegErrorExit;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  if (setjmp(err.Jump)) {
+    jpeg_destroy_compress(&cinfo);
+    free(buffer);
+    throw std::runtime_error("libjpeg: cannot encode");
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(aImage.Width);
+  cinfo.image_height = static_cast<JDIMENSION>(aImage.Height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, aQuality, TRUE);
+  cinfo.optimize_coding = TRUE;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<uint8_t> row(static_cast<size_t>(aImage.Width) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    const int y = static_cast<int>(cinfo.next_scanline);
+    for (int x = 0; x < aImage.Width; ++x) {
+      const float* p = aImage.At(x, y);
+      // Pictures with alpha are flattened onto black.
+      const float a = aImage.HasAlpha ? p[3] : 1.0f;
+      for (int c = 0; c < 3; ++c) row[static_cast<size_t>(x) * 3 + c] = ToByte(p[c] * a);
+    }
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<uint8_t> out(buffer, buffer + size);
+  free(buffer);
+  return out;
+}
+
+void MbNormalise(TzMbAudio& aAudio, double aPeakDb) {
+  float peak = 0.0f;
+  for (float s : aAudio.Samples) peak = std::max(peak, std::fabs(s));
+  if (!(peak > 1e-9f)) return;
+  const double target = std::pow(10.0, aPeakDb / 20.0);
+  const float gain = static_cast<float>(target / peak);
+  for (float& s : aAudio.Samples) s *= gain;
+}
+
+std::vector<uint8_t> MbEncodeWav(const TzMbAudio& aAudio) {
+  const uint32_t dataSize = static_cast<uint32_t>(aAudio.Samples.size() * 2);
+  std::vector<uint8_t> out;
+  out.reserve(44 + dataSize);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  PutU32(out, 36 + dataSize);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutU32(out, 16);
+  PutU16(out, 1);  // PCM
+  PutU16(out, static_cast<uint16_t>(aAudio.Channels));
+  PutU32(out, static_cast<uint32_t>(aAudio.Rate));
+  PutU32(out, static_cast<uint32_t>(aAudio.Rate * aAudio.Channels * 2));
+  PutU16(out, static_cast<uint16_t>(aAudio.Channels * 2));
+  PutU16(out, 16);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  PutU32(out, dataSize);
+  for (float s : aAudio.Samples) {
+    const double v = std::round(MbClamp(static_cast<double>(s), -1.0, 1.0) * 32767.0);
+    PutU16(out, static_cast<uint16_t>(static_cast<int16_t>(v)));
+  }
+  return out;
+}
+
+std::vector<uint8_t> MbEncodeMp3(const TzMbAudio& aAudio, int aBitrateKbps) {
+  lame_global_flags* gf = lame_init();
+  if (!gf) throw std::runtime_error("libmp3lame: cannot initialise");
+  lame_set_in_samplerate(gf, aAudio.Rate);
+  lame_set_out_samplerate(gf, aAudio.Rate);
+  lame_set_num_channels(gf, aAudio.Channels);
+  lame_set_mode(gf, aAudio.Channels == 1 ? MONO : JOINT_STEREO);
+  lame_set_brate(gf, aBitrateKbps);
+  lame_set_quality(gf, 5);
+  lame_set_bWriteVbrTag(gf, 1);
+  if (lame_init_params(gf) < 0) {
+    lame_close(gf);
+    throw std::runtime_error("libmp3lame: bad parameters");
+  }
+  const size_t frames = aAudio.Frames();
+  std::vector<uint8_t> out;
+  const size_t chunk = 8192;
+  std::vector<float> left(chunk), right(chunk);
+  std::vector<uint8_t> buffer(chunk * 5 / 4 + 7200);
+  for (size_t pos = 0; pos < frames; pos += chunk) {
+    const size_t n = std::min(chunk, frames - pos);
+    for (size_t i = 0; i < n; ++i) {
+      left[i] = aAudio.Samples[(pos + i) * aAudio.Channels];
+      right[i] = aAudio.Channels > 1 ? aAudio.Samples[(pos + i) * aAudio.Channels + 1] : left[i];
+    }
+    const int written = lame_encode_buffer_ieee_float(gf, left.data(), right.data(), static_cast<int>(n), buffer.data(),
+                                                      static_cast<int>(buffer.size()));
+    if (written < 0) {
+      lame_close(gf);
+      throw std::runtime_error("libmp3lame: encoding failed");
+    }
+    out.insert(out.end(), buffer.begin(), buffer.begin() + written);
+  }
+  const int flushed = lame_encode_flush(gf, buffer.data(), static_cast<int>(buffer.size()));
+  if (flushed > 0) out.insert(out.end(), buffer.begin(), buffer.begin() + flushed);
+  // The first frame was reserved for the tag; fill it in now that delay and padding are known.
+  std::vector<uint8_t> tag(4096);
+  const size_t tagSize = lame_get_lametag_frame(gf, tag.data(), tag.size());
+  if (tagSize > 0 && tagSize <= out.size()) std::memcpy(out.data(), tag.data(), tagSize);
+  lame_close(gf);
+  return out;
+}
+
+bool MbDecodePicture(const std::vector<uint8_t>& aBytes, TzMbImage& aImage) {
+  static const uint8_t kPngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (aBytes.size() >= 8 && std::memcmp(aBytes.data(), kPngSig, 8) == 0) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) return false;
+    PngReadState st{&aBytes, 0};
+    if (setjmp(png_jmpbuf(png))) {
+      png_destroy_read_struct(&png, &info, nullptr);
+      return false;
+    }
+    png_set_read_fn(png, &st, PngRead);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const int w = static_cast<int>(png_get_image_width(png, info));
+    const int h = static_cast<int>(png_get_image_height(png, info));
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) png_error(png, "size");
+    const bool alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0;
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
+    aImage = TzMbImage(w, h, alpha);
+    for (int y = 0; y < h; ++y) {
+      png_read_row(png, row.data(), nullptr);
+      for (int x = 0; x < w * 4; ++x) aImage.Pixels[static_cast<size_t>(y) * w * 4 + x] = row[x] / 255.0f;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+  }
+  if (aBytes.size() >= 3 && aBytes[0] == 0xFF && aBytes[1] == 0xD8) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.Mgr);
+    err.Mgr.error_exit = JpegErrorExit;
+    if (setjmp(err.Jump)) {
+      jpeg_destroy_decompress(&cinfo);
+      return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, aBytes.data(), static_cast<unsigned long>(aBytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    const int w = static_cast<int>(cinfo.output_width);
+    const int h = static_cast<int>(cinfo.output_height);
+    aImage = TzMbImage(w, h, false);
+    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const int y = static_cast<int>(cinfo.output_scanline);
+      JSAMPROW rows[1] = {row.data()};
+      jpeg_read_scanlines(&cinfo, rows, 1);
+      for (int x = 0; x < w; ++x) {
+        float* p = aImage.At(x, y);
+        p[0] = row[x * 3] / 255.0f;
+        p[1] = row[x * 3 + 1] / 255.0f;
+        p[2] = row[x * 3 + 2] / 255.0f;
+        p[3] = 1.0f;
+      }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  return false;
+}
