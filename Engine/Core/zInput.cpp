@@ -1,0 +1,136 @@
+#include "zInput.h"
+
+#include "../Platform/zpKeyNames.h"
+
+namespace {
+
+const char16_t* const kSection = u"Input";
+
+struct TzCommandText {
+  const char16_t* Name;
+  const char16_t* DefaultKey;
+};
+
+constexpr TzCommandText kCommands[kInputCommandCount] = {
+    {u"", u""},
+    {u"Up", u"W"},
+    {u"Down", u"S"},
+    {u"Left", u"A"},
+    {u"Right", u"D"},
+    {u"Jump", u"Space"},
+    {u"Alternative", u"Shift"},
+    {u"Attack", u"J"},
+    {u"Block", u"M"},
+    {u"Action", u"K"},
+    {u"Backpack", u"L"},
+    {u"PDA", u"H"},
+    {u"Slot1", u"U"},
+    {u"Slot2", u"I"},
+    {u"Slot3", u"O"},
+    {u"Slot4", u"P"},
+    {u"VolumeInc", u"Num +"},
+    {u"VolumeDec", u"Num -"},
+    {u"VolumeMute", u"Num *"},
+};
+
+}  // namespace
+
+TzInput::TzInput(TzIniFile& aSettings, TzKeyDownFunc aIsKeyDown, TzWindowActiveFunc aIsWindowActive)
+    : fSettings(aSettings), fIsKeyDown(std::move(aIsKeyDown)), fIsWindowActive(std::move(aIsWindowActive)) {
+  LoadFromFile();
+}
+
+TzInput::~TzInput() {
+  try {
+    SaveToFile();
+  } catch (const std::exception&) {
+    // A settings file that cannot be written must not abort the shut-down.
+  }
+}
+
+const char16_t* TzInput::CommandName(TzInputCommand aCommand) {
+  return aCommand < kInputCommandCount ? kCommands[aCommand].Name : u"";
+}
+
+const char16_t* TzInput::DefaultKeyName(TzInputCommand aCommand) {
+  return aCommand < kInputCommandCount ? kCommands[aCommand].DefaultKey : u"";
+}
+
+void TzInput::BindKeyName(TzInputCommand aCommand, const TzString& aKeyName) {
+  const uint16_t code = zpKeyCodeOfName(aKeyName);
+  // Code 0 is "no key": binding it would make key 0 the command's key on the next sync.
+  if (code != 0) mKeysMap[code] = aCommand;
+}
+
+void TzInput::LoadFromFile() {
+  if (!fSettings.SectionExists(kSection)) {
+    LoadDefaults();
+  } else {
+    mKeysMap.fill(0);
+    for (int c = 1; c < kInputCommandCount; ++c) {
+      const auto command = static_cast<TzInputCommand>(c);
+      BindKeyName(command, fSettings.ReadString(kSection, CommandName(command), TzString()));
+    }
+    SyncCommansMap();
+  }
+  mCommandsInfo.fill(TzInputCommandInfo{});
+}
+
+void TzInput::SaveToFile() {
+  for (int c = 1; c < kInputCommandCount; ++c) {
+    const auto command = static_cast<TzInputCommand>(c);
+    fSettings.WriteString(kSection, CommandName(command), zpKeyName(mCommandsMap[c]));
+  }
+}
+
+void TzInput::LoadDefaults() {
+  mKeysMap.fill(0);
+  for (int c = 1; c < kInputCommandCount; ++c) {
+    const auto command = static_cast<TzInputCommand>(c);
+    BindKeyName(command, DefaultKeyName(command));
+  }
+  SyncCommansMap();
+}
+
+void TzInput::ClearKeys() {
+  mKeysMap.fill(0);
+  SyncCommansMap();
+}
+
+void TzInput::SyncCommansMap() {
+  for (size_t key = 0; key < mKeysMap.size(); ++key) {
+    const uint8_t command = mKeysMap[key];
+    if (command != icNone && command < kInputCommandCount) mCommandsMap[command] = static_cast<uint16_t>(key);
+  }
+}
+
+void TzInput::SyncKeysMap() {
+  mKeysMap.fill(0);
+  for (int c = 1; c < kInputCommandCount; ++c) mKeysMap[mCommandsMap[c]] = static_cast<uint8_t>(c);
+}
+
+void TzInput::Update(float aDeltaTime) {
+  const bool active = !fIsWindowActive || fIsWindowActive();
+  for (int c = 1; c < kInputCommandCount; ++c) {
+    TzInputCommandInfo& info = mCommandsInfo[c];
+    const bool down = active && fIsKeyDown && fIsKeyDown(mCommandsMap[c]);
+    if (down) {
+      if (info.Down) {
+        info.State = 2;
+        info.Time += aDeltaTime;
+      } else {
+        info.State = 1;
+        info.Time = 0;
+      }
+    } else {
+      if (info.Down) {
+        info.State = 3;
+        info.Time = 0;
+      } else {
+        info.State = 0;
+        info.Time += aDeltaTime;
+      }
+    }
+    info.Down = down;
+  }
+}

@@ -1,0 +1,82 @@
+// Game commands and their key bindings: the nineteen commands read from section "Input" of the
+// settings file by key name, sampled once per main-loop pass into per-command states.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "zIniFile.h"
+#include "zTypes.h"
+
+enum TzInputCommand : uint8_t {
+  icNone,
+  icUp,
+  icDown,
+  icLeft,
+  icRight,
+  icJump,
+  icAlternative,
+  icAttack,
+  icBlock,
+  icAction,
+  icBackPack,
+  icPDA,
+  icSlot1,
+  icSlot2,
+  icSlot3,
+  icSlot4,
+  icVolumeInc,
+  icVolumeDec,
+  icVolumeMute
+};
+constexpr int kInputCommandCount = icVolumeMute + 1;
+// Set of commands as a bit mask over TzInputCommand.
+using TzInputCommands = uint32_t;
+
+struct TzInputCommandInfo {
+  uint8_t State = 0;  // 0 up, 1 pressed in this pass, 2 held, 3 released in this pass
+  bool Down = false;  // the key was down at the last sample
+  float Time = 0;     // seconds since the last press or release
+};
+
+// Whether a key (Windows virtual-key code) is down at this moment.
+using TzKeyDownFunc = std::function<bool(uint16_t aVirtualKey)>;
+// Whether the game window is the active window.
+using TzWindowActiveFunc = std::function<bool()>;
+
+class TzInput {
+ public:
+  // Loads the bindings from aSettings (which must outlive the input). aIsKeyDown and
+  // aIsWindowActive are asked in Update; an empty aIsWindowActive counts as active, an empty
+  // aIsKeyDown as no key down.
+  TzInput(TzIniFile& aSettings, TzKeyDownFunc aIsKeyDown, TzWindowActiveFunc aIsWindowActive);
+  // Saves the bindings.
+  ~TzInput();
+  TzInput(const TzInput&) = delete;
+  TzInput& operator=(const TzInput&) = delete;
+
+  void LoadFromFile();
+  void SaveToFile();
+  void LoadDefaults();
+  void ClearKeys();
+  void SyncCommansMap();
+  void SyncKeysMap();
+  void Update(float aDeltaTime);
+
+  // Name of a command as the key in section "Input" ("Jump"); empty for icNone.
+  static const char16_t* CommandName(TzInputCommand aCommand);
+  // Default key name of a command ("Space").
+  static const char16_t* DefaultKeyName(TzInputCommand aCommand);
+
+  std::array<uint8_t, 65536> mKeysMap{};
+  std::array<uint16_t, kInputCommandCount> mCommandsMap{};
+  std::array<TzInputCommandInfo, kInputCommandCount> mCommandsInfo{};
+
+ private:
+  void BindKeyName(TzInputCommand aCommand, const TzString& aKeyName);
+
+  TzIniFile& fSettings;
+  TzKeyDownFunc fIsKeyDown;
+  TzWindowActiveFunc fIsWindowActive;
+};
