@@ -96,6 +96,7 @@ class TzDecoder {
   bool IsOpen() const { return fFile != nullptr; }
   int Channels() const { return fChannels; }
   int Rate() const { return fRate; }
+  bool Seek(sf_count_t aFrame) { return sf_seek(fFile, aFrame, SEEK_SET) == aFrame; }
   // Interleaved float frames; 0 at the end or on a decoding error.
   sf_count_t Read(float* aFrames, sf_count_t aCount) {
     const sf_count_t n = sf_readf_float(fFile, aFrames, aCount);
@@ -188,6 +189,8 @@ class TzpOpenALDevice final : public TzpAudioDevice {
     std::shared_ptr<const std::vector<uint8_t>> Bytes;
     std::unique_ptr<TzDecoder> Decoder;
     ALuint Buffers[kStreamBuffers] = {};
+    sf_count_t BufferFrames[kStreamBuffers] = {};  // frames in each buffer, same order
+    sf_count_t DecodedFrames = 0;                  // from the start of the file
     bool Eof = false;
     bool Running = false;  // wanted playing (not stopped, not paused)
     bool Paused = false;
@@ -218,6 +221,8 @@ class TzpOpenALDevice final : public TzpAudioDevice {
   void ReapEnded(TzpAudioHandle aOnlySample);
   bool FillStreamBuffer(TzChannelRec& aChannel, ALuint aBuffer);
   void StartStream(TzChannelRec& aChannel);
+  // Decodes again from the frame being heard, so a new balance is heard at once.
+  void RestartStreamAtPlayPosition(TzChannelRec& aChannel);
   void ServiceStreams();
   void ThreadMain();
   void LoadEfx();
@@ -719,7 +724,13 @@ void TzpOpenALDevice::ChannelSetPan(TzpAudioHandle aChannel, float aPan) {
   TzChannelRec* channel = FindChannel(aChannel);
   if (!Ready() || !channel) return;
   // Streams apply it as they decode; 3D channels are placed by their position.
-  channel->Pan = (aPan == aPan) ? std::clamp(aPan, -1.0f, 1.0f) : 0.0f;
+  const float pan = (aPan == aPan) ? std::clamp(aPan, -1.0f, 1.0f) : 0.0f;
+  if (pan == channel->Pan) return;
+  channel->Pan = pan;
+  if (channel->Stream && channel->Stream->Running) {
+    MakeCurrent();
+    RestartStreamAtPlayPosition(*channel);
+  }
 }
 
 uint32_t TzpOpenALDevice::ChannelGetDefaultFrequency(TzpAudioHandle aChannel) {
@@ -836,6 +847,9 @@ bool TzpOpenALDevice::FillStreamBuffer(TzChannelRec& aChannel, ALuint aBuffer) {
   }
   alBufferData(aBuffer, AL_FORMAT_STEREO16, s.Pcm.data(), static_cast<ALsizei>(n * 2 * sizeof(int16_t)),
                static_cast<ALsizei>(aChannel.Rate));
+  for (int i = 0; i < kStreamBuffers; ++i)
+    if (s.Buffers[i] == aBuffer) s.BufferFrames[i] = n;
+  s.DecodedFrames += n;
   alSourceQueueBuffers(aChannel.Source, 1, &aBuffer);
   return true;
 }
@@ -848,6 +862,31 @@ void TzpOpenALDevice::StartStream(TzChannelRec& aChannel) {
     if (!FillStreamBuffer(aChannel, buffer)) break;
   s.Running = true;
   s.Paused = false;
+  alSourcePlay(aChannel.Source);
+}
+
+void TzpOpenALDevice::RestartStreamAtPlayPosition(TzChannelRec& aChannel) {
+  TzStreamState& s = *aChannel.Stream;
+  ALint queued = 0, offset = 0;
+  alGetSourcei(aChannel.Source, AL_BUFFERS_QUEUED, &queued);
+  alGetSourcei(aChannel.Source, AL_SAMPLE_OFFSET, &offset);
+  std::vector<ALuint> buffers(static_cast<size_t>(queued));
+  sf_count_t queuedFrames = 0;
+  alSourceStop(aChannel.Source);
+  if (queued > 0) alSourceUnqueueBuffers(aChannel.Source, queued, buffers.data());
+  for (ALuint b : buffers)
+    for (int i = 0; i < kStreamBuffers; ++i)
+      if (s.Buffers[i] == b) queuedFrames += s.BufferFrames[i];
+  const sf_count_t heard = std::max<sf_count_t>(0, s.DecodedFrames - queuedFrames + offset);
+  if (!s.Decoder->Seek(heard)) {
+    // Not seekable: the queued audio is lost, the new balance starts with the next chunk.
+    s.Decoder->Seek(s.DecodedFrames);
+  } else {
+    s.DecodedFrames = heard;
+    s.Eof = false;
+  }
+  for (ALuint buffer : s.Buffers)
+    if (!FillStreamBuffer(aChannel, buffer)) break;
   alSourcePlay(aChannel.Source);
 }
 
@@ -889,6 +928,7 @@ void TzpOpenALDevice::ThreadMain() {
     ServiceStreams();
     ReapEnded(0);
   }
+  if (fSetThreadContext) fSetThreadContext(nullptr);
 }
 
 std::vector<TzpAudioEvent> TzpOpenALDevice::TakeEvents() {
