@@ -1,6 +1,7 @@
 #include "zInput.h"
 
 #include "../Platform/zpKeyNames.h"
+#include "../Platform/zpKeys.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr TzCommandText kCommands[kInputCommandCount] = {
 
 TzInput::TzInput(TzIniFile& aSettings, TzKeyDownFunc aIsKeyDown, TzWindowActiveFunc aIsWindowActive)
     : fSettings(aSettings), fIsKeyDown(std::move(aIsKeyDown)), fIsWindowActive(std::move(aIsWindowActive)) {
+  if (!fIsKeyDown) fIsKeyDown = zpIsKeyDown;
   LoadFromFile();
 }
 
@@ -113,7 +115,7 @@ void TzInput::Update(float aDeltaTime) {
   const bool active = !fIsWindowActive || fIsWindowActive();
   for (int c = 1; c < kInputCommandCount; ++c) {
     TzInputCommandInfo& info = mCommandsInfo[c];
-    const bool down = active && fIsKeyDown && fIsKeyDown(mCommandsMap[c]);
+    const bool down = active && fIsKeyDown(mCommandsMap[c]);
     if (down) {
       if (info.Down) {
         info.State = 2;

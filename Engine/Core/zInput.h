@@ -48,8 +48,8 @@ using TzWindowActiveFunc = std::function<bool()>;
 class TzInput {
  public:
   // Loads the bindings from aSettings (which must outlive the input). aIsKeyDown and
-  // aIsWindowActive are asked in Update; an empty aIsWindowActive counts as active, an empty
-  // aIsKeyDown as no key down.
+  // aIsWindowActive are asked in Update; an empty aIsKeyDown reads the window's key state
+  // (zpIsKeyDown), an empty aIsWindowActive counts as active.
   TzInput(TzIniFile& aSettings, TzKeyDownFunc aIsKeyDown, TzWindowActiveFunc aIsWindowActive);
   // Saves the bindings.
   ~TzInput();

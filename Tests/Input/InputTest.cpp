@@ -6,6 +6,7 @@
 #include "Core/zInput.h"
 #include "Core/zStrings.h"
 #include "Platform/zpKeyNames.h"
+#include "Platform/zpKeys.h"
 
 namespace {
 
@@ -249,6 +250,26 @@ TEST_F(InputTest, Num8InTheFileIsTheUpArrow) {
   fHeld = {0x26};
   input->Update(0.1f);
   EXPECT_EQ(input->mCommandsInfo[icUp].State, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputKeyState, WithoutAKeyFunctionTheWindowsKeyStateIsRead) {
+  const auto dir = std::filesystem::temp_directory_path() / "vorlan_input_keystate";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    TzIniFile ini(FromUtf8((dir / "zSettings.ini").string()));
+    TzInput input(ini, nullptr, nullptr);
+    zpSetKeyStateSource([](uint16_t aKey) { return aKey == 'D'; });
+    input.Update(0.1f);
+    zpSetKeyStateSource(nullptr);
+    EXPECT_EQ(input.mCommandsInfo[icRight].State, 1);
+    EXPECT_EQ(input.mCommandsInfo[icLeft].State, 0);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
