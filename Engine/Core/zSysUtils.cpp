@@ -1,0 +1,45 @@
+#include "zSysUtils.h"
+
+#include "zLangUtils.h"
+#include "zStrings.h"
+#include "Platform/zpFiles.h"
+#include "Platform/zpFonts.h"
+#include "Platform/zpSystem.h"
+
+namespace {
+std::vector<TzString>& Args() {
+  static std::vector<TzString> args;
+  return args;
+}
+}  // namespace
+
+void SetCommandLine(int aArgc, const char* const* aArgv) {
+  std::vector<TzString> args;
+  for (int i = 0; i < aArgc; ++i) args.push_back(FromUtf8(aArgv[i] ? aArgv[i] : ""));
+  SetCommandLine(args);
+}
+
+void SetCommandLine(const std::vector<TzString>& aArgs) { Args() = aArgs; }
+
+bool IsParamPresent(const TzString& aName) {
+  const auto& args = Args();
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::u16string_view arg = args[i];
+    if (arg.empty()) continue;
+    if (arg[0] == u'/' || arg[0] == u'-') arg.remove_prefix(1);
+    if (StartsText(aName, arg)) return true;
+  }
+  return false;
+}
+
+void ShowMessageBox(const TzString& aText, const TzString& aCaption) { zpShowMessageBox(aText, aCaption); }
+
+std::vector<TzString> FindFiles(const TzString& aDir, const TzString& aMask) {
+  return zpFindFiles(aDir, aMask, false);
+}
+
+bool InstallFont(const TzString& aFileName) {
+  if (zpAddFontFile(aFileName)) return true;
+  ShowMessageBox(ResStr(u"Font not Installed: ") + aFileName);
+  return false;
+}
