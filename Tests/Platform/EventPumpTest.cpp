@@ -96,3 +96,20 @@ TEST_F(EventPump, TheContextKeepsTheWindowsPlaceCaptionAndEvents) {
   ASSERT_EQ(Kinds(fFirstEvents), (std::vector<TzpEventKind>{pekKeyDown}));
   EXPECT_EQ(fFirstEvents[0].Key, 'E');
 }
+
+TEST_F(EventPump, AContextThatCannotBeMadeRaisesAClearError) {
+  fFirst->SetCaption(u"kept");
+  try {
+    fFirst->CreateGLContext(24, 64, 64);
+    FAIL() << "a 64-bit depth and stencil buffer was granted";
+  } catch (const EzError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("OpenGL"), std::string::npos) << message;
+    EXPECT_NE(message.find("64 depth bits"), std::string::npos) << message;
+  }
+  // The window survives the failure.
+  EXPECT_EQ(fFirst->GLContext(), nullptr);
+  EXPECT_EQ(fFirst->Caption(), u"kept");
+  fFirst->CreateGLContext(24, 0, 0);
+  EXPECT_NE(fFirst->GLContext(), nullptr);
+}

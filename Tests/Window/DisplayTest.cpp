@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "Core/zDisplay.h"
@@ -265,6 +266,22 @@ TEST(Display, RestoresTheModeAndGammaAtTheEnd) {
     d->SetupGCB(80, 120, 90);
   }
   EXPECT_EQ(unreadable.GammaWrites.size(), 1u);
+}
+
+TEST(Display, RestoresWhenAnExceptionUnwinds) {
+  FakeScreen s;
+  s.Modes = TypicalModes();
+  s.Current = {1280, 1024, 32, 60};
+  try {
+    auto d = MakeDisplay(s);
+    ASSERT_TRUE(d->SetDisplayMode({1024, 768, 32, 85}));
+    d->SetupGCB(60, 100, 100);
+    throw std::runtime_error("failure while running");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(s.RestoreCalls, 1);
+  ASSERT_EQ(s.GammaWrites.size(), 2u);
+  EXPECT_EQ(s.GammaWrites.back().G[100], s.Original.G[100]);
 }
 
 TEST(Display, RestoreDisplayDefaultsWhenTheModeDiffersFromTheStart) {

@@ -498,3 +498,16 @@ TEST_F(GLWindowTest, FullScreenAtTheDesktopSizeCoversTheScreen) {
   EXPECT_EQ(viewport[2], width);
   EXPECT_EQ(viewport[3], height);
 }
+
+TEST_F(GLWindowTest, MousePosIsInClientCoordinates) {
+  const TzRenderSettings settings = Windowed(320, 240, true);
+  fWindow->InitWindow(&settings);
+  fWindow->Show();
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(static_cast<SDL_Window*>(fWindow->Handle()->Native()), &x, &y);
+  SDL_WarpMouseGlobal(x + 37, y + 45);
+  zpDispatchEvents();
+  const TzPoint2i p = fWindow->MousePos();
+  EXPECT_EQ(p.X, 37);
+  EXPECT_EQ(p.Y, 45);
+}
