@@ -240,6 +240,7 @@ class TzpOpenALDevice final : public TzpAudioDevice {
   LPALCDEVICEPAUSESOFT fDevicePause = nullptr;
   LPALCDEVICERESUMESOFT fDeviceResume = nullptr;
   bool fPaused = false;
+  std::vector<TzpAudioHandle> fHeldByPause;  // channels to play again when the output resumes
 
   // EFX
   LPALGENEFFECTS fGenEffects = nullptr;
@@ -341,15 +342,30 @@ void TzpOpenALDevice::LoadEfx() {
 bool TzpOpenALDevice::Start() {
   std::lock_guard lock(fMutex);
   if (!Ready()) return false;
-  if (fPaused && fDeviceResume) fDeviceResume(fDevice);
+  if (!fPaused) return true;
+  MakeCurrent();
+  if (fDeviceResume) fDeviceResume(fDevice);
+  for (TzpAudioHandle h : fHeldByPause)
+    if (TzChannelRec* channel = FindChannel(h)) alSourcePlay(channel->Source);
+  fHeldByPause.clear();
   fPaused = false;
   return true;
 }
 
 bool TzpOpenALDevice::Pause() {
   std::lock_guard lock(fMutex);
-  if (!Ready() || !fDevicePause) return false;
-  fDevicePause(fDevice);
+  if (!Ready()) return false;
+  if (fPaused) return true;
+  MakeCurrent();
+  // The channels are paused one by one as well: not every output can pause as a whole.
+  for (auto& [handle, channel] : fChannels) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(channel.Source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) continue;
+    alSourcePause(channel.Source);
+    fHeldByPause.push_back(handle);
+  }
+  if (fDevicePause) fDevicePause(fDevice);
   fPaused = true;
   return true;
 }
@@ -654,12 +670,18 @@ bool TzpOpenALDevice::ChannelPlay(TzpAudioHandle aChannel) {
     } else if (!s.Running) {
       StartStream(*channel);
     }
-    return true;
+  } else {
+    ALint state = AL_INITIAL;
+    alGetSourcei(channel->Source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(channel->Source);
+    channel->Started = true;
   }
-  ALint state = AL_INITIAL;
-  alGetSourcei(channel->Source, AL_SOURCE_STATE, &state);
-  if (state != AL_PLAYING) alSourcePlay(channel->Source);
-  channel->Started = true;
+  if (fPaused) {
+    // Started while the output is paused: it starts with the output.
+    alSourcePause(channel->Source);
+    if (std::find(fHeldByPause.begin(), fHeldByPause.end(), aChannel) == fHeldByPause.end())
+      fHeldByPause.push_back(aChannel);
+  }
   return true;
 }
 
@@ -674,6 +696,7 @@ bool TzpOpenALDevice::ChannelPause(TzpAudioHandle aChannel) {
     channel->Stream->Paused = true;
   }
   alSourcePause(channel->Source);
+  fHeldByPause.erase(std::remove(fHeldByPause.begin(), fHeldByPause.end(), aChannel), fHeldByPause.end());
   return true;
 }
 
@@ -888,6 +911,7 @@ void TzpOpenALDevice::RestartStreamAtPlayPosition(TzChannelRec& aChannel) {
   for (ALuint buffer : s.Buffers)
     if (!FillStreamBuffer(aChannel, buffer)) break;
   alSourcePlay(aChannel.Source);
+  if (fPaused) alSourcePause(aChannel.Source);
 }
 
 void TzpOpenALDevice::ServiceStreams() {

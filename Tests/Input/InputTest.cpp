@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "Core/zInput.h"
@@ -17,7 +18,7 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fDir = fs::temp_directory_path() / (std::string("vorlan_input_") + info->name());
+    fDir = fs::temp_directory_path() / (std::string("vorlan_input_") + info->name() + "_" + std::to_string(std::random_device{}()));
     fs::remove_all(fDir);
     fs::create_directories(fDir);
     fFile = FromUtf8((fDir / "zSettings.ini").string());
@@ -257,7 +258,7 @@ TEST_F(InputTest, Num8InTheFileIsTheUpArrow) {
 namespace {
 
 TEST(InputKeyState, WithoutAKeyFunctionTheWindowsKeyStateIsRead) {
-  const auto dir = std::filesystem::temp_directory_path() / "vorlan_input_keystate";
+  const auto dir = std::filesystem::temp_directory_path() / ("vorlan_input_keystate_" + std::to_string(std::random_device{}()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   {

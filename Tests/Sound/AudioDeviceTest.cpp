@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include "Core/zLog.h"
@@ -28,7 +29,7 @@ class AudioDeviceTest : public ::testing::Test {
   void SetUp() override {
     setenv("ALSOFT_DRIVERS", "null", 0);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fDir = fs::temp_directory_path() / (std::string("vorlan_audio_") + info->name());
+    fDir = fs::temp_directory_path() / (std::string("vorlan_audio_") + info->name() + "_" + std::to_string(std::random_device{}()));
     fs::remove_all(fDir);
     fs::create_directories(fDir);
     const auto mp3 = ReadWholeFile(fs::path(VORLAN_SOURCE_DIR) / "Tests/Sound/data/tone.mp3");
@@ -269,6 +270,26 @@ TEST_F(AudioDeviceTest, ReverbPresetsAddARoomToThreeDimensionalSounds) {
   Render(kRate / 5);
   const TzLevels wetTail = Render(kRate / 5);
   EXPECT_GT(wetTail.Left, 1e-3);  // the cave rings on
+}
+
+TEST_F(AudioDeviceTest, PausingTheOutputSilencesEverythingUntilItResumes) {
+  CreateLoopback();
+  TzSound* sound = fManager->PlaySound(u"Sounds:long.wav", true);
+  sound->SetPosition({0, 0, 0});
+  fManager->PlayMusic(u"Music:a.wav");
+  EXPECT_GT(Render(kRate / 20).Left, 0.05);
+  fManager->Pause();
+  const TzLevels paused = Render(kRate / 20);
+  EXPECT_LT(paused.Left, 1e-4);
+  EXPECT_LT(paused.Right, 1e-4);
+  // What starts during the pause waits for the output too.
+  TzSound* late = fManager->PlaySound(u"Sounds:beep.wav", false);
+  late->SetPosition({0, 0, 0});
+  EXPECT_LT(Render(kRate / 20).Left, 1e-4);
+  fManager->Resume();
+  EXPECT_GT(Render(kRate / 20).Left, 0.05);
+  EXPECT_EQ(sound->Sample()->Sounds().size(), 1u);
+  EXPECT_EQ(late->Sample()->Sounds().size(), 1u);  // the beep has not ended while paused
 }
 
 TEST_F(AudioDeviceTest, BadBytesLoadNothing) {

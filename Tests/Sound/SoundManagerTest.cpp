@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "Core/zInput.h"
@@ -21,7 +22,7 @@ class SoundManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fDir = fs::temp_directory_path() / (std::string("vorlan_sound_") + info->name());
+    fDir = fs::temp_directory_path() / (std::string("vorlan_sound_") + info->name() + "_" + std::to_string(std::random_device{}()));
     fs::remove_all(fDir);
     fs::create_directories(fDir);
     WriteArchive(fDir, "Sounds",
