@@ -69,6 +69,7 @@ void TzInput::LoadFromFile() {
     LoadDefaults();
   } else {
     mKeysMap.fill(0);
+    mCommandsMap.fill(0);
     for (int c = 1; c < kInputCommandCount; ++c) {
       const auto command = static_cast<TzInputCommand>(c);
       BindKeyName(command, fSettings.ReadString(kSection, CommandName(command), TzString()));
@@ -87,6 +88,7 @@ void TzInput::SaveToFile() {
 
 void TzInput::LoadDefaults() {
   mKeysMap.fill(0);
+  mCommandsMap.fill(0);
   for (int c = 1; c < kInputCommandCount; ++c) {
     const auto command = static_cast<TzInputCommand>(c);
     BindKeyName(command, DefaultKeyName(command));

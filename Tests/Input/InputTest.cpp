@@ -145,6 +145,15 @@ TEST_F(InputTest, UnknownNameBindsNothingAndSavesThatCodesName) {
     EXPECT_EQ(input->mCommandsMap[icDown], 0);  // absent key: unbound, not the default
     EXPECT_EQ(input->mKeysMap[0], icNone);
   }
+  // Loading again drops the old binding of a name that is no key.
+  {
+    TzIniFile ini2(fFile);
+    auto input = MakeInput(ini2);
+    input->mCommandsMap[icJump] = 0x20;
+    ini2.WriteString(u"Input", u"Jump", u"Hyperspace");
+    input->LoadFromFile();
+    EXPECT_EQ(input->mCommandsMap[icJump], 0);
+  }
   TzIniFile reread(fFile);
   EXPECT_EQ(reread.ReadString(u"Input", u"Jump", u"?"), u"");
   EXPECT_EQ(reread.ReadString(u"Input", u"Up", u"?"), u"Num 8");
