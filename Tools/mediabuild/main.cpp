@@ -1,6 +1,6 @@
 // mediabuild: turns the folders of Content/ into the archives of Media/.
 //
-//   mediabuild --build <Content/Archive> <Media/Archive.sfs> [--jobs N]
+//   mediabuild --build <Content/Archive> <Media/Archive.sfs> [--jobs N] [--depfile F]
 //   mediabuild --list [<Content>]
 //   mediabuild --contact-sheet <out.png> <Content/Archive> [--jobs N]
 //   mediabuild --member <Content/Archive> <member> <out file>
@@ -70,7 +70,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage:\n"
-               "  mediabuild --build <Content/Archive> <Archive.sfs> [--jobs N]\n"
+               "  mediabuild --build <Content/Archive> <Archive.sfs> [--jobs N] [--depfile F]\n"
                "  mediabuild --list [<Content>]\n"
                "  mediabuild --contact-sheet <out.png> <Content/Archive> [--jobs N]\n"
                "  mediabuild --member <Content/Archive> <member> <out file>\n");
@@ -90,16 +90,24 @@ std::vector<fs::path> ArchiveDirs(const fs::path& aContent) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   int jobs = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
-  for (size_t i = 0; i + 1 < args.size(); ++i)
+  std::string depFile;
+  for (size_t i = 0; i + 1 < args.size();) {
     if (args[i] == "--jobs") {
       jobs = std::max(1, std::atoi(args[i + 1].c_str()));
       args.erase(args.begin() + i, args.begin() + i + 2);
-      break;
+    } else if (args[i] == "--depfile") {
+      depFile = args[i + 1];
+      args.erase(args.begin() + i, args.begin() + i + 2);
+    } else {
+      ++i;
     }
+  }
   if (args.empty()) return Usage();
   try {
     if (args[0] == "--build" && args.size() == 3) {
-      TzMbArchive(args[1]).Store(args[2], jobs);
+      TzMbArchive archive(args[1]);
+      archive.Store(args[2], jobs);
+      if (!depFile.empty()) archive.WriteDepFile(depFile, args[2]);
       return 0;
     }
     if (args[0] == "--list" && args.size() <= 2) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -132,6 +133,7 @@ TzMbArchive::TzMbArchive(const fs::path& aDir) : fName(aDir.filename().string())
   }
   std::sort(recipes.begin(), recipes.end());
   std::sort(sources.begin(), sources.end());
+  fRecipes = recipes;
   for (const fs::path& recipe : recipes) {
     std::ifstream in(recipe, std::ios::binary);
     std::stringstream text;
@@ -235,6 +237,31 @@ void TzMbArchive::Store(const fs::path& aOutFile, int aThreads) const {
   }
   fs::create_directories(aOutFile.parent_path());
   writer.StoreToFile(FromUtf8(aOutFile.string()));
+}
+
+void TzMbArchive::WriteDepFile(const fs::path& aDepFile, const fs::path& aOutFile) const {
+  std::set<std::string> inputs;
+  for (const fs::path& r : fRecipes) inputs.insert(fs::absolute(r).string());
+  for (const TzMbEntry& e : fEntries) {
+    if (!e.Source.empty()) inputs.insert(fs::absolute(e.Source).string());
+    else
+      for (const std::string& f : MbRegistry().at(e.Job.Generator).Files) inputs.insert(f);
+  }
+  auto escape = [](const std::string& aPath) {
+    std::string out;
+    for (char c : aPath) {
+      if (c == ' ' || c == '#' || c == '\\') out += '\\';
+      if (c == '$') out += '$';
+      out += c;
+    }
+    return out;
+  };
+  std::string text = escape(fs::absolute(aOutFile).string()) + ":";
+  for (const std::string& f : inputs) text += " \\\n  " + escape(f);
+  text += "\n";
+  std::ofstream out(aDepFile, std::ios::binary);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + aDepFile.string());
 }
 
 void MbContactSheet(const std::vector<std::string>& aNames, const std::vector<std::vector<uint8_t>>& aBytes,

@@ -27,10 +27,14 @@ class TzMbArchive {
   std::vector<std::vector<uint8_t>> Build(int aThreads) const;
   // Writes the archive with the engine's writer (temporary file + rename).
   void Store(const std::filesystem::path& aOutFile, int aThreads) const;
+  // Make-style dependency file for aOutFile: the recipes, the source files and the generators'
+  // own source files.
+  void WriteDepFile(const std::filesystem::path& aDepFile, const std::filesystem::path& aOutFile) const;
 
  private:
   std::string fName;
   std::vector<TzMbEntry> fEntries;
+  std::vector<std::filesystem::path> fRecipes;
 };
 
 // Bytes of one member: read from its source file or generated and encoded by extension.

@@ -103,6 +103,7 @@ struct TzMbGenerator {
   TzMbPictureFn Picture;  // exactly one of the two is set
   TzMbSoundFn Sound;
   double Cost = 1.0;      // rough relative run time, to start slow jobs first
+  std::vector<std::string> Files;  // its source files, so the build remakes what they change
 };
 
 using TzMbRegistry = std::map<std::string, TzMbGenerator>;

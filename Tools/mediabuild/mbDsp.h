@@ -94,6 +94,8 @@ class TzMbReverb {
   double fFeedback = 0.8, fDamp = 0.3;
 };
 
+inline const char* MbDspFile() { return __FILE__; }
+
 inline double MbMidiToHz(double aNote) { return 440.0 * std::pow(2.0, (aNote - 69.0) / 12.0); }
 
 // Attack then exponential decay to -60 dB after aDecay seconds.

@@ -218,4 +218,4 @@ TzMbAudio Music(const TzMbJob& aJob) {
 
 }  // namespace
 
-void RegisterMusicGenerators(TzMbRegistry& aRegistry) { aRegistry["ambient_track"] = {nullptr, Music, 200}; }
+void RegisterMusicGenerators(TzMbRegistry& aRegistry) { aRegistry["ambient_track"] = {nullptr, Music, 200, {__FILE__, MbDspFile()}}; }

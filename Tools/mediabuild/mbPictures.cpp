@@ -687,17 +687,17 @@ TzMbImage Logo(const TzMbJob& aJob) {
 }  // namespace
 
 void RegisterPictureGenerators(TzMbRegistry& aRegistry) {
-  aRegistry["blob"] = {Blob, nullptr, 1};
-  aRegistry["arrow"] = {Arrow, nullptr, 1};
-  aRegistry["helper"] = {Helper, nullptr, 1};
-  aRegistry["flame_sheet"] = {FlameSheet, nullptr, 4};
-  aRegistry["ripple_normal"] = {RippleNormal, nullptr, 1};
-  aRegistry["puff"] = {Puff, nullptr, 1};
-  aRegistry["spark"] = {Spark, nullptr, 1};
-  aRegistry["drop_normal"] = {DropNormal, nullptr, 1};
-  aRegistry["rain_sheet"] = {RainSheet, nullptr, 2};
-  aRegistry["splash"] = {Splash, nullptr, 1};
-  aRegistry["discharge_sheet"] = {DischargeSheet, nullptr, 1};
-  aRegistry["night_scene"] = {NightScene, nullptr, 6};
-  aRegistry["logo"] = {Logo, nullptr, 3};
+  aRegistry["blob"] = {Blob, nullptr, 1, {__FILE__}};
+  aRegistry["arrow"] = {Arrow, nullptr, 1, {__FILE__}};
+  aRegistry["helper"] = {Helper, nullptr, 1, {__FILE__}};
+  aRegistry["flame_sheet"] = {FlameSheet, nullptr, 4, {__FILE__}};
+  aRegistry["ripple_normal"] = {RippleNormal, nullptr, 1, {__FILE__}};
+  aRegistry["puff"] = {Puff, nullptr, 1, {__FILE__}};
+  aRegistry["spark"] = {Spark, nullptr, 1, {__FILE__}};
+  aRegistry["drop_normal"] = {DropNormal, nullptr, 1, {__FILE__}};
+  aRegistry["rain_sheet"] = {RainSheet, nullptr, 2, {__FILE__}};
+  aRegistry["splash"] = {Splash, nullptr, 1, {__FILE__}};
+  aRegistry["discharge_sheet"] = {DischargeSheet, nullptr, 1, {__FILE__}};
+  aRegistry["night_scene"] = {NightScene, nullptr, 6, {__FILE__}};
+  aRegistry["logo"] = {Logo, nullptr, 3, {__FILE__}};
 }

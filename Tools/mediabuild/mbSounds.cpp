@@ -455,18 +455,18 @@ TzMbAudio Ui(const TzMbJob& aJob) {
 }  // namespace
 
 void RegisterSoundGenerators(TzMbRegistry& aRegistry) {
-  aRegistry["step"] = {nullptr, Step, 1};
-  aRegistry["punch"] = {nullptr, Punch, 1};
-  aRegistry["zap"] = {nullptr, Zap, 1};
-  aRegistry["crate_crash"] = {nullptr, CrateCrash, 2};
-  aRegistry["rain_loop"] = {nullptr, RainLoop, 8};
-  aRegistry["thunder"] = {nullptr, Thunder, 4};
-  aRegistry["wall_break"] = {nullptr, WallBreak, 4};
-  aRegistry["shot"] = {nullptr, Shot, 1};
-  aRegistry["gun"] = {nullptr, Gun, 1};
-  aRegistry["dog"] = {nullptr, Dog, 2};
-  aRegistry["molotov"] = {nullptr, Molotov, 3};
-  aRegistry["medical"] = {nullptr, Medical, 1};
-  aRegistry["lock"] = {nullptr, Lock, 1};
-  aRegistry["ui"] = {nullptr, Ui, 1};
+  aRegistry["step"] = {nullptr, Step, 1, {__FILE__, MbDspFile()}};
+  aRegistry["punch"] = {nullptr, Punch, 1, {__FILE__, MbDspFile()}};
+  aRegistry["zap"] = {nullptr, Zap, 1, {__FILE__, MbDspFile()}};
+  aRegistry["crate_crash"] = {nullptr, CrateCrash, 2, {__FILE__, MbDspFile()}};
+  aRegistry["rain_loop"] = {nullptr, RainLoop, 8, {__FILE__, MbDspFile()}};
+  aRegistry["thunder"] = {nullptr, Thunder, 4, {__FILE__, MbDspFile()}};
+  aRegistry["wall_break"] = {nullptr, WallBreak, 4, {__FILE__, MbDspFile()}};
+  aRegistry["shot"] = {nullptr, Shot, 1, {__FILE__, MbDspFile()}};
+  aRegistry["gun"] = {nullptr, Gun, 1, {__FILE__, MbDspFile()}};
+  aRegistry["dog"] = {nullptr, Dog, 2, {__FILE__, MbDspFile()}};
+  aRegistry["molotov"] = {nullptr, Molotov, 3, {__FILE__, MbDspFile()}};
+  aRegistry["medical"] = {nullptr, Medical, 1, {__FILE__, MbDspFile()}};
+  aRegistry["lock"] = {nullptr, Lock, 1, {__FILE__, MbDspFile()}};
+  aRegistry["ui"] = {nullptr, Ui, 1, {__FILE__, MbDspFile()}};
 }

@@ -1,0 +1,600 @@
+// The built media: every name the game asks for resolves, pictures and sounds are sound,
+// rebuilding gives the same bytes, and mediabuild's recipe rules hold.
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <mpg123.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Core/zStrings.h"
+#include "Resources/zSFS.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSourceDir = VORLAN_SOURCE_DIR;
+const fs::path kBinDir = VORLAN_BIN_DIR;
+const fs::path kMediaDir = kBinDir / "Media";
+
+std::vector<uint8_t> ReadBytes(const fs::path& aPath) {
+  std::ifstream in(aPath, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const fs::path& aPath, const std::string& aText) {
+  fs::create_directories(aPath.parent_path());
+  std::ofstream out(aPath, std::ios::binary);
+  out << aText;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Names of the manifest with their flags removed.
+std::vector<std::string> ManifestNames() {
+  std::ifstream in(kSourceDir / "Content" / "manifest.txt");
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == ';') continue;
+    const size_t hash = line.rfind('#');
+    names.push_back(hash == std::string::npos ? line : line.substr(0, hash));
+  }
+  return names;
+}
+
+// Every member of an archive, as stored (decompressed).
+std::map<std::string, std::vector<uint8_t>> ArchiveMembers(const std::string& aArchive) {
+  std::map<std::string, std::vector<uint8_t>> out;
+  TzSFSLoader loader(FromUtf8(kMediaDir.string()));
+  TzSFSLoader_Item* item = loader.LoadSFS(FromUtf8(aArchive));
+  if (!item) return out;
+  std::vector<TzString> names;
+  item->SFSReader()->EnumFiles(u"", names);
+  for (const TzString& n : names) {
+    TzMemoryStream* data = loader.LoadFile(FromUtf8(aArchive) + u":" + n);
+    if (data) out[ToUtf8(n)] = data->Bytes();
+  }
+  return out;
+}
+
+std::string Extension(const std::string& aName) {
+  const size_t dot = aName.rfind('.');
+  return dot == std::string::npos ? "" : Lower(aName.substr(dot));
+}
+
+// ---- pictures ----
+
+struct Picture {
+  int Width = 0, Height = 0;
+  bool HasAlpha = false;
+  std::vector<uint8_t> Rgba;  // 4 per pixel
+  const uint8_t* At(int x, int y) const { return &Rgba[(static_cast<size_t>(y) * Width + x) * 4]; }
+};
+
+struct JpegErr {
+  jpeg_error_mgr Mgr;
+  jmp_buf Jump;
+};
+
+bool DecodePicture(const std::vector<uint8_t>& aBytes, Picture& aPic) {
+  if (aBytes.size() > 8 && png_sig_cmp(aBytes.data(), 0, 8) == 0) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, aBytes.data(), aBytes.size())) return false;
+    aPic.HasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_RGBA;
+    aPic.Width = static_cast<int>(image.width);
+    aPic.Height = static_cast<int>(image.height);
+    aPic.Rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, aPic.Rgba.data(), 0, nullptr) != 0;
+  }
+  if (aBytes.size() > 3 && aBytes[0] == 0xFF && aBytes[1] == 0xD8) {
+    jpeg_decompress_struct cinfo;
+    JpegErr err;
+    cinfo.err = jpeg_std_error(&err.Mgr);
+    err.Mgr.error_exit = [](j_common_ptr c) { longjmp(reinterpret_cast<JpegErr*>(c->err)->Jump, 1); };
+    if (setjmp(err.Jump)) {
+      jpeg_destroy_decompress(&cinfo);
+      return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, aBytes.data(), static_cast<unsigned long>(aBytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    aPic.Width = static_cast<int>(cinfo.output_width);
+    aPic.Height = static_cast<int>(cinfo.output_height);
+    aPic.HasAlpha = false;
+    aPic.Rgba.assign(static_cast<size_t>(aPic.Width) * aPic.Height * 4, 255);
+    std::vector<uint8_t> row(static_cast<size_t>(aPic.Width) * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+      const int y = static_cast<int>(cinfo.output_scanline);
+      JSAMPROW rows[1] = {row.data()};
+      jpeg_read_scanlines(&cinfo, rows, 1);
+      for (int x = 0; x < aPic.Width; ++x)
+        for (int c = 0; c < 3; ++c) aPic.Rgba[(static_cast<size_t>(y) * aPic.Width + x) * 4 + c] = row[x * 3 + c];
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+  }
+  return false;
+}
+
+Picture MemberPicture(const std::string& aArchive, const std::string& aMember) {
+  TzSFSLoader loader(FromUtf8(kMediaDir.string()));
+  TzMemoryStream* data = loader.LoadFile(FromUtf8(aArchive + ":" + aMember));
+  Picture pic;
+  if (data) EXPECT_TRUE(DecodePicture(data->Bytes(), pic)) << aMember;
+  else ADD_FAILURE() << "missing " << aArchive << ":" << aMember;
+  return pic;
+}
+
+double MeanLuminance(const Picture& aPic) {
+  double sum = 0;
+  for (int y = 0; y < aPic.Height; ++y)
+    for (int x = 0; x < aPic.Width; ++x) {
+      const uint8_t* p = aPic.At(x, y);
+      sum += 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+    }
+  return sum / (static_cast<double>(aPic.Width) * aPic.Height);
+}
+
+// ---- sounds ----
+
+struct Sound {
+  int Rate = 0, Channels = 0, Bits = 0;
+  std::vector<int16_t> Samples;  // interleaved
+  double Seconds() const { return Channels ? static_cast<double>(Samples.size()) / Channels / Rate : 0.0; }
+};
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+bool DecodeWav(const std::vector<uint8_t>& aBytes, Sound& aSound) {
+  if (aBytes.size() < 12 || std::string(aBytes.begin(), aBytes.begin() + 4) != "RIFF" ||
+      std::string(aBytes.begin() + 8, aBytes.begin() + 12) != "WAVE")
+    return false;
+  size_t pos = 12;
+  bool haveFormat = false;
+  while (pos + 8 <= aBytes.size()) {
+    const std::string id(aBytes.begin() + pos, aBytes.begin() + pos + 4);
+    const uint32_t size = Le32(&aBytes[pos + 4]);
+    if (pos + 8 + size > aBytes.size()) return false;
+    const uint8_t* body = &aBytes[pos + 8];
+    if (id == "fmt " && size >= 16) {
+      if (Le16(body) != 1) return false;  // PCM only
+      aSound.Channels = Le16(body + 2);
+      aSound.Rate = static_cast<int>(Le32(body + 4));
+      aSound.Bits = Le16(body + 14);
+      haveFormat = true;
+    } else if (id == "data" && haveFormat && aSound.Bits == 16) {
+      aSound.Samples.resize(size / 2);
+      for (size_t i = 0; i < aSound.Samples.size(); ++i) aSound.Samples[i] = static_cast<int16_t>(Le16(body + 2 * i));
+      return true;
+    }
+    pos += 8 + size + (size & 1);
+  }
+  return false;
+}
+
+bool DecodeMp3(const std::vector<uint8_t>& aBytes, Sound& aSound) {
+  static const int kInit = mpg123_init();
+  (void)kInit;
+  int err = 0;
+  mpg123_handle* mh = mpg123_new(nullptr, &err);
+  if (!mh) return false;
+  mpg123_param(mh, MPG123_FLAGS, MPG123_GAPLESS | MPG123_QUIET, 0);
+  mpg123_format_none(mh);
+  for (long rate : {44100L, 48000L, 22050L}) mpg123_format(mh, rate, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  bool ok = mpg123_open_feed(mh) == MPG123_OK;
+  std::vector<unsigned char> out(1 << 16);
+  size_t done = 0;
+  int rc = ok ? mpg123_decode(mh, aBytes.data(), aBytes.size(), out.data(), out.size(), &done) : MPG123_ERR;
+  for (;;) {
+    if (rc == MPG123_NEW_FORMAT) {
+      long rate = 0;
+      int channels = 0, enc = 0;
+      mpg123_getformat(mh, &rate, &channels, &enc);
+      aSound.Rate = static_cast<int>(rate);
+      aSound.Channels = channels;
+      aSound.Bits = 16;
+    }
+    const int16_t* s = reinterpret_cast<const int16_t*>(out.data());
+    aSound.Samples.insert(aSound.Samples.end(), s, s + done / 2);
+    if (rc == MPG123_ERR || rc == MPG123_NEED_MORE || rc == MPG123_DONE) break;
+    rc = mpg123_decode(mh, nullptr, 0, out.data(), out.size(), &done);
+  }
+  ok = ok && rc != MPG123_ERR && aSound.Channels > 0;
+  mpg123_delete(mh);
+  return ok;
+}
+
+bool DecodeSound(const std::string& aName, const std::vector<uint8_t>& aBytes, Sound& aSound) {
+  return Extension(aName) == ".wav" ? DecodeWav(aBytes, aSound) : DecodeMp3(aBytes, aSound);
+}
+
+double Db(double aLinear) { return 20.0 * std::log10(std::max(aLinear, 1e-12)); }
+
+double RmsOf(const std::vector<int16_t>& aSamples, size_t aFrom, size_t aCount) {
+  double sum = 0;
+  const size_t end = std::min(aSamples.size(), aFrom + aCount);
+  for (size_t i = aFrom; i < end; ++i) sum += static_cast<double>(aSamples[i]) * aSamples[i];
+  return end > aFrom ? std::sqrt(sum / (end - aFrom)) / 32768.0 : 0.0;
+}
+
+// ---- running mediabuild ----
+
+const fs::path kMediabuild = kBinDir / "mediabuild";
+
+std::string Quote(const fs::path& aPath) { return "'" + aPath.string() + "'"; }
+
+int RunMediabuild(const std::string& aArgs, std::string* aOutput = nullptr) {
+  const fs::path log = fs::temp_directory_path() / ("mediabuild_test_" + std::to_string(::getpid()) + ".log");
+  const int rc = std::system((Quote(kMediabuild) + " " + aArgs + " > " + Quote(log) + " 2>&1").c_str());
+  if (aOutput) {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    *aOutput = text.str();
+  }
+  fs::remove(log);
+  return rc;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    fPath = fs::temp_directory_path() /
+            ("vorlan_content_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(fPath);
+    fs::create_directories(fPath);
+  }
+  ~TempDir() { fs::remove_all(fPath); }
+  const fs::path& Path() const { return fPath; }
+
+ private:
+  fs::path fPath;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(ContentManifest, EveryNameResolvesInTheBuiltArchives) {
+  const std::vector<std::string> names = ManifestNames();
+  ASSERT_FALSE(names.empty());
+  TzSFSLoader loader(FromUtf8(kMediaDir.string()));
+  std::vector<std::string> missing;
+  for (const std::string& name : names) {
+    for (const std::string& asked : {name, Lower(name)}) {  // the game's spelling and another case
+      TzMemoryStream* data = loader.LoadFile(FromUtf8(asked));
+      if (!data || data->Size() == 0) missing.push_back(asked);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "not in the built archives: " << ::testing::PrintToString(missing);
+}
+
+TEST(ContentPictures, EveryPictureDecodes) {
+  int pictures = 0;
+  for (const std::string archive : {"Misc", "Particles"}) {
+    for (const auto& [name, bytes] : ArchiveMembers(archive)) {
+      const std::string ext = Extension(name);
+      if (ext != ".png" && ext != ".jpg") continue;
+      Picture pic;
+      EXPECT_TRUE(DecodePicture(bytes, pic)) << archive << ":" << name;
+      EXPECT_GT(pic.Width, 0) << name;
+      EXPECT_GT(pic.Height, 0) << name;
+      ++pictures;
+    }
+  }
+  EXPECT_GT(pictures, 0);
+}
+
+TEST(ContentPictures, SheetsHaveWholeCells) {
+  struct Case {
+    const char* Name;
+    int CellWidth, CellHeight;  // 0: from the height
+    int Columns;                // 0: any whole number of cells
+  };
+  const Case cases[] = {
+      {"Misc:fire.png", 128, 128, 0},
+      {"Misc:fire_a.png", 128, 128, 0},
+      {"Particles:_lpe__quick_thunder_by_morvek-d342s09.jpg", 0, 0, 5},
+  };
+  for (const Case& c : cases) {
+    const std::string s = c.Name;
+    const size_t colon = s.find(':');
+    const Picture pic = MemberPicture(s.substr(0, colon), s.substr(colon + 1));
+    if (c.Columns) {
+      EXPECT_EQ(pic.Width % c.Columns, 0) << c.Name;
+      // The discharge is drawn 4 × 2 units, so a cell is twice as wide as high.
+      EXPECT_EQ(pic.Width / c.Columns, 2 * pic.Height) << c.Name;
+    } else {
+      EXPECT_EQ(pic.Width % c.CellWidth, 0) << c.Name;
+      EXPECT_EQ(pic.Height % c.CellHeight, 0) << c.Name;
+      EXPECT_GE(pic.Width / c.CellWidth * (pic.Height / c.CellHeight), 4) << c.Name;
+    }
+  }
+}
+
+TEST(ContentPictures, RainSheetIsSeamlessPowerOfTwo) {
+  const Picture pic = MemberPicture("Misc", "Rain\\Rain_02.png");
+  ASSERT_GT(pic.Width, 0);
+  EXPECT_EQ(pic.Width & (pic.Width - 1), 0);
+  EXPECT_EQ(pic.Height & (pic.Height - 1), 0);
+  EXPECT_TRUE(pic.HasAlpha);
+  // Across the wrap the picture changes no more than between neighbours inside it.
+  auto alpha = [&](int x, int y) { return static_cast<double>(pic.At(x, y)[3]); };
+  double inner = 0, wrapX = 0, wrapY = 0;
+  for (int y = 0; y < pic.Height; ++y) {
+    for (int x = 0; x + 1 < pic.Width; ++x) inner += std::fabs(alpha(x, y) - alpha(x + 1, y));
+    wrapX += std::fabs(alpha(pic.Width - 1, y) - alpha(0, y));
+  }
+  for (int x = 0; x < pic.Width; ++x) wrapY += std::fabs(alpha(x, pic.Height - 1) - alpha(x, 0));
+  inner /= static_cast<double>(pic.Height) * (pic.Width - 1);
+  ASSERT_GT(inner, 0.0) << "the sheet is empty";
+  EXPECT_LT(wrapX / pic.Height, 2.0 * inner);
+  EXPECT_LT(wrapY / pic.Width, 2.0 * inner);
+}
+
+TEST(ContentPictures, NormalMapsHoldUnitNormalsFacingTheViewer) {
+  for (const char* name : {"Explode\\Boom.png", "smoke_part_n.png", "SmokeParticle_n.png", "Rain\\Rain_01.png", "Rain\\Rain_01+.png"}) {
+    const Picture pic = MemberPicture("Misc", name);
+    int counted = 0, bad = 0;
+    for (int y = 0; y < pic.Height; ++y)
+      for (int x = 0; x < pic.Width; ++x) {
+        const uint8_t* p = pic.At(x, y);
+        if (pic.HasAlpha && p[3] < 128) continue;
+        const double nx = p[0] / 127.5 - 1, ny = p[1] / 127.5 - 1, nz = p[2] / 127.5 - 1;
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (std::fabs(len - 1.0) > 0.06 || nz < 0) ++bad;
+        ++counted;
+      }
+    EXPECT_GT(counted, 0) << name;
+    EXPECT_EQ(bad, 0) << name;
+  }
+}
+
+TEST(ContentPictures, PuffNormalMapsMatchTheirPictures) {
+  for (const auto& [colour, normal] : {std::pair{"smoke_part.png", "smoke_part_n.png"}, std::pair{"SmokeParticle.png", "SmokeParticle_n.png"}}) {
+    const Picture a = MemberPicture("Misc", colour), b = MemberPicture("Misc", normal);
+    ASSERT_EQ(a.Width, b.Width) << colour;
+    ASSERT_EQ(a.Height, b.Height) << colour;
+    int differ = 0, covered = 0;
+    for (int y = 0; y < a.Height; ++y)
+      for (int x = 0; x < a.Width; ++x) {
+        const bool inA = a.At(x, y)[3] > 13, inB = b.At(x, y)[3] > 13;
+        differ += inA != inB;
+        covered += inA;
+      }
+    EXPECT_GT(covered, a.Width * a.Height / 10) << colour;
+    EXPECT_LT(differ, a.Width * a.Height / 20) << colour;
+  }
+}
+
+TEST(ContentPictures, ExitArrowPointsDown) {
+  const Picture pic = MemberPicture("Misc", "Arrow.png");
+  std::vector<int> width(pic.Height, 0);
+  for (int y = 0; y < pic.Height; ++y)
+    for (int x = 0; x < pic.Width; ++x) width[y] += pic.At(x, y)[3] > 200;
+  int top = 0, bottom = pic.Height - 1;
+  while (top < pic.Height && width[top] == 0) ++top;
+  while (bottom > top && width[bottom] == 0) --bottom;
+  ASSERT_LT(top + 8, bottom) << "no arrow";
+  // The tail at the top is wider than the tip at the bottom.
+  EXPECT_GT(width[top + 2], 2 * width[bottom - 2]);
+}
+
+TEST(ContentPictures, MenuPicturesAreOneSceneDarkAndLit) {
+  const Picture dark = MemberPicture("Misc", "Logo\\Menu_1.jpg"), lit = MemberPicture("Misc", "Logo\\Menu_2.jpg");
+  ASSERT_EQ(dark.Width, lit.Width);
+  ASSERT_EQ(dark.Height, lit.Height);
+  EXPECT_LT(MeanLuminance(dark), 60.0) << "a night scene";
+  EXPECT_GT(MeanLuminance(lit), 1.5 * MeanLuminance(dark)) << "lit by the lightning";
+  const Picture logo = MemberPicture("Misc", "Logo\\logo.jpg");
+  EXPECT_GT(logo.Width, logo.Height);
+}
+
+TEST(ContentSounds, EverySoundIsAudibleAndNotClipped) {
+  // Longest a sound of each family may last, in seconds.
+  const std::vector<std::pair<std::string, double>> kMaxSeconds = {
+      {"ui\\", 0.3},     {"lock\\button", 0.3}, {"steps\\", 0.8},  {"kick\\", 0.6},
+      {"shoots\\shot", 1.2}, {"shoots\\noammo", 0.4}, {"surround\\kz", 1.0}, {"", 12.0}};
+  int sounds = 0;
+  for (const auto& [name, bytes] : ArchiveMembers("Sounds")) {
+    const std::string ext = Extension(name);
+    if (ext != ".wav" && ext != ".mp3") continue;
+    ++sounds;
+    Sound s;
+    ASSERT_TRUE(DecodeSound(name, bytes, s)) << name;
+    EXPECT_EQ(s.Channels, 1) << name;
+    EXPECT_TRUE(s.Rate == 44100 || s.Rate == 48000) << name << " " << s.Rate;
+    EXPECT_EQ(s.Bits, 16) << name;
+    int peak = 0;
+    size_t clipped = 0;
+    for (int16_t v : s.Samples) {
+      peak = std::max(peak, std::abs(static_cast<int>(v)));
+      clipped += v >= 32767 || v <= -32767;
+    }
+    EXPECT_EQ(clipped, 0u) << name;
+    EXPECT_GT(Db(peak / 32768.0), -6.0) << name << " is not normalised";
+    EXPECT_GT(Db(RmsOf(s.Samples, 0, s.Samples.size())), -40.0) << name << " is too quiet";
+    for (const auto& [prefix, max] : kMaxSeconds)
+      if (Lower(name).rfind(prefix, 0) == 0) {
+        EXPECT_LE(s.Seconds(), max) << name;
+        break;
+      }
+    EXPECT_GT(s.Seconds(), 0.03) << name;
+  }
+  EXPECT_GT(sounds, 0);
+}
+
+TEST(ContentSounds, MusicTracksAreLongAudibleMp3s) {
+  int tracks = 0;
+  for (const auto& [name, bytes] : ArchiveMembers("Music")) {
+    if (Extension(name) != ".mp3") continue;
+    ++tracks;
+    Sound s;
+    ASSERT_TRUE(DecodeMp3(bytes, s)) << name;
+    EXPECT_GE(s.Seconds(), 120.0) << name;
+    EXPECT_LE(s.Seconds(), 240.0) << name;
+    size_t clipped = 0;
+    for (int16_t v : s.Samples) clipped += v >= 32767 || v <= -32767;
+    EXPECT_LT(clipped, s.Samples.size() / 100000 + 1) << name;
+    EXPECT_GT(Db(RmsOf(s.Samples, 0, s.Samples.size())), -35.0) << name;
+  }
+  EXPECT_GE(tracks, 4);
+}
+
+TEST(ContentSounds, RainLoopsWithoutAGap) {
+  const auto members = ArchiveMembers("Sounds");
+  auto it = members.find("Surround\\rain.mp3");
+  ASSERT_NE(it, members.end());
+  Sound s;
+  ASSERT_TRUE(DecodeMp3(it->second, s));
+  ASSERT_GT(s.Seconds(), 2.0);
+  // Encoder delay or padding left in the stream would be near-silence at either end, heard
+  // as a gap every time the loop wraps.
+  const size_t window = s.Rate / 100;
+  const double all = RmsOf(s.Samples, 0, s.Samples.size());
+  EXPECT_GT(RmsOf(s.Samples, 0, window), 0.5 * all);
+  EXPECT_GT(RmsOf(s.Samples, s.Samples.size() - window, window), 0.5 * all);
+  // And the wrap is no bigger a step than the signal's usual sample-to-sample change.
+  std::vector<int> steps;
+  for (size_t i = 1; i < s.Samples.size(); ++i) steps.push_back(std::abs(s.Samples[i] - s.Samples[i - 1]));
+  std::nth_element(steps.begin(), steps.begin() + steps.size() * 999 / 1000, steps.end());
+  EXPECT_LE(std::abs(s.Samples.front() - s.Samples.back()), steps[steps.size() * 999 / 1000]);
+}
+
+TEST(ContentFonts, StandInsAreTrueTypeFilesWithRussianLetters) {
+  // The faces the platform layer serves for "Tahoma", "JakobCTT" and "Cranberry Cyr".
+  for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "Comfortaa-Regular.ttf", "OldStandard-Italic.ttf"}) {
+    const std::vector<uint8_t> f = ReadBytes(kMediaDir / file);
+    ASSERT_GT(f.size(), 12u) << file;
+    EXPECT_EQ(Le32(f.data()), 0x00000100u) << file << " is not TrueType";
+    // Find the cmap's Unicode BMP subtable (format 4) and look up А..я.
+    auto be16 = [&](size_t p) { return p + 2 <= f.size() ? (f[p] << 8) | f[p + 1] : 0; };
+    auto be32 = [&](size_t p) { return p + 4 <= f.size() ? (static_cast<uint32_t>(be16(p)) << 16) | be16(p + 2) : 0u; };
+    size_t cmap = 0;
+    for (int t = 0, n = be16(4); t < n; ++t)
+      if (std::string(f.begin() + 12 + 16 * t, f.begin() + 16 + 16 * t) == "cmap") cmap = be32(12 + 16 * t + 8);
+    ASSERT_NE(cmap, 0u) << file;
+    size_t sub = 0;
+    for (int k = 0, n = be16(cmap + 2); k < n; ++k) {
+      const size_t rec = cmap + 4 + 8 * k;
+      const size_t at = cmap + be32(rec + 4);
+      if (be16(rec) == 3 && be16(rec + 2) == 1 && be16(at) == 4) sub = at;
+    }
+    ASSERT_NE(sub, 0u) << file;
+    const int segs = be16(sub + 6) / 2;
+    int covered = 0;
+    for (uint32_t ch = 0x0410; ch <= 0x044F; ++ch)
+      for (int k = 0; k < segs; ++k)
+        if (ch <= static_cast<uint32_t>(be16(sub + 14 + 2 * k))) {
+          covered += ch >= static_cast<uint32_t>(be16(sub + 16 + 2 * segs + 2 * k));
+          break;
+        }
+    EXPECT_EQ(covered, 64) << file;
+  }
+}
+
+TEST(ContentDeterminism, RebuildingGivesIdenticalBytes) {
+  TempDir tmp;
+  for (const std::string archive : {"Misc", "Particles", "Sounds"}) {
+    const fs::path out = tmp.Path() / (archive + ".sfs");
+    ASSERT_EQ(RunMediabuild("--build " + Quote(kSourceDir / "Content" / archive) + " " + Quote(out)), 0) << archive;
+    EXPECT_TRUE(ReadBytes(out) == ReadBytes(kMediaDir / (archive + ".sfs"))) << archive << " differs";
+  }
+  // Music is slow to make: one track stands for all of them.
+  const auto music = ArchiveMembers("Music");
+  ASSERT_FALSE(music.empty());
+  auto shortest = std::min_element(music.begin(), music.end(), [](auto& a, auto& b) { return a.second.size() < b.second.size(); });
+  const fs::path track = tmp.Path() / "track.mp3";
+  ASSERT_EQ(RunMediabuild("--member " + Quote(kSourceDir / "Content" / "Music") + " '" + shortest->first + "' " + Quote(track)), 0);
+  EXPECT_TRUE(ReadBytes(track) == shortest->second) << shortest->first << " differs";
+}
+
+// ---- mediabuild's rules, on a small folder of its own ----
+
+TEST(MediaBuild, SourcesReplaceGeneratorsAndPlainFoldersPack) {
+  TempDir tmp;
+  const fs::path dir = tmp.Path() / "Fix";
+  WriteText(dir / "a.recipe",
+            "# comment\n"
+            "Snd\\beep{1..2}.wav   ui kind=click\n"
+            "Pic.png              blob size=16   # replaced below\n"
+            "Gen.png              blob size=8\n");
+  // A hand-made picture under a generated name (any bytes do: sources are packed as they are).
+  const std::string handMade = "\x89PNG\r\n\x1a\nhand made";
+  WriteText(dir / "pic.PNG", handMade);
+  WriteText(dir / "Shaders" / "light.fs", "void main() { gl_FragColor = vec4(1.0); }\n");
+  const fs::path out = tmp.Path() / "Fix.sfs";
+  std::string log;
+  ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(out), &log), 0) << log;
+
+  TzFileStream file(FromUtf8(out.string()), fmOpenRead);
+  TzSFS_Reader reader(file);
+  std::vector<std::string> names;
+  for (const auto& e : reader.Files()) names.push_back(ToUtf8(e.Key));
+  EXPECT_EQ(names, (std::vector<std::string>{"Gen.png", "Pic.png", "Shaders\\light.fs", "Snd\\beep1.wav", "Snd\\beep2.wav"}));
+
+  ASSERT_TRUE(reader.ReadFile(u"Pic.png"));
+  EXPECT_EQ(std::string(reader.FileData().Bytes().begin(), reader.FileData().Bytes().end()), handMade);
+  EXPECT_FALSE(reader.GetFileHeader(u"Pic.png")->FileCompress);
+  EXPECT_FALSE(reader.GetFileHeader(u"Gen.png")->FileCompress);
+  EXPECT_TRUE(reader.GetFileHeader(u"Shaders\\light.fs")->FileCompress);
+  EXPECT_TRUE(reader.GetFileHeader(u"Snd\\beep1.wav")->FileCompress);
+  ASSERT_TRUE(reader.ReadFile(u"Shaders\\light.fs"));
+  EXPECT_EQ(reader.FileData().Size(), std::string("void main() { gl_FragColor = vec4(1.0); }\n").size());
+  // Two variants of one recipe line differ (each has its own seed).
+  ASSERT_TRUE(reader.ReadFile(u"Snd\\beep1.wav"));
+  const std::vector<uint8_t> one = reader.FileData().Bytes();
+  ASSERT_TRUE(reader.ReadFile(u"Snd\\beep2.wav"));
+  EXPECT_NE(one, reader.FileData().Bytes());
+
+  ASSERT_EQ(RunMediabuild("--list " + Quote(tmp.Path()), &log), 0) << log;
+  EXPECT_NE(log.find("Fix:Pic.png\tfile pic.PNG"), std::string::npos) << log;
+  EXPECT_NE(log.find("Fix:Gen.png\tblob"), std::string::npos) << log;
+  EXPECT_NE(log.find("Fix:Snd\\beep2.wav\tui"), std::string::npos) << log;
+}
+
+TEST(MediaBuild, BadRecipeFailsAndKeepsTheOldArchive) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"x.wav ui kind=click sizee=3\n", "unknown parameter"},
+      {"x.wav no_such_generator\n", "unknown generator"},
+      {"x.wav ui kind=squeak\n", "unknown kind"},
+      {"x{3..1}.wav ui\n", "bad range"},
+      {"..\\x.wav ui\n", "unsafe member name"},
+      {"x.wav ui\nX.WAV ui\n", "made twice"},
+      {"x.txt blob\n", "must be .png or .jpg"},
+      {"x.png blob size=big\n", "not an integer"},
+  };
+  for (const auto& [recipe, message] : cases) {
+    TempDir tmp;
+    const fs::path dir = tmp.Path() / "Bad";
+    WriteText(dir / "bad.recipe", recipe);
+    const fs::path out = tmp.Path() / "Bad.sfs";
+    WriteText(out, "old archive");
+    std::string log;
+    EXPECT_NE(RunMediabuild("--build " + Quote(dir) + " " + Quote(out), &log), 0) << recipe;
+    EXPECT_NE(log.find(message), std::string::npos) << recipe << " said: " << log;
+    const std::vector<uint8_t> kept = ReadBytes(out);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old archive") << recipe;
+  }
+}
