@@ -92,6 +92,8 @@ void zpVideoAcquire() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       throw EzError("Cannot start the video system: " + std::string(SDL_GetError()));
+    // Character events come from text input.
+    SDL_StartTextInput();
     zpArmDisplayRestoreOnExit();
   }
   gVideoUsers++;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../Core/zStrings.h"
 #include "zpDisplay.h"
@@ -372,13 +373,18 @@ void zpDispatchEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT:
-        for (TzpWindow* w = TzpWindow::First(); w; w = w->Next()) {
-          TzpEvent close;
-          close.Kind = pekClose;
-          w->Deliver(close);
-        }
+      case SDL_QUIT: {
+        // By id: a handler may destroy windows while the request goes round.
+        std::vector<Uint32> ids;
+        for (TzpWindow* w = TzpWindow::First(); w; w = w->Next()) ids.push_back(w->Id());
+        for (Uint32 id : ids)
+          if (TzpWindow* w = WindowOfId(id)) {
+            TzpEvent close;
+            close.Kind = pekClose;
+            w->Deliver(close);
+          }
         break;
+      }
       case SDL_WINDOWEVENT: DeliverWindowEvent(event.window); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: DeliverKey(event.key); break;

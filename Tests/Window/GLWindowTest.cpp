@@ -479,9 +479,15 @@ TEST_F(GLWindowTest, TheCurrentModeIsAcceptedWithoutAChange) {
   EXPECT_GT(current.Width, 0);
   EXPECT_GT(current.Height, 0);
   EXPECT_TRUE(TzDisplay::IsDeviceModesEqual(current, display.SystemDeviceMode()));
+  std::vector<TzString> log;
+  SetLogSink([&](const TzString& aLine) { log.push_back(aLine); });
   EXPECT_TRUE(display.SetDisplayMode(current));
+  SetLogSink(nullptr);
+  EXPECT_EQ(log, std::vector<TzString>{u"Display mode: " + TzDisplay::DeviceModeToString(current)});
+  EXPECT_TRUE(TzDisplay::IsDeviceModesEqual(display.CurrentDeviceMode(), current));
   EXPECT_NE(display.ResolutionsList(0, 0).find(IntToStr(current.Width) + u"x" + IntToStr(current.Height) + u"\r\n"),
-            TzString::npos);
+            TzString::npos)
+      << ToUtf8(display.ResolutionsList(0, 0));
 }
 
 TEST_F(GLWindowTest, FullScreenAtTheDesktopSizeCoversTheScreen) {
