@@ -54,7 +54,8 @@ TzpWindow* WindowOfId(Uint32 aId) {
   return nullptr;
 }
 
-// Events that name no window (or one that is gone) belong to the focused window, else the first.
+// Events that name no window belong to the focused window, else the first; events of a window
+// that is gone (or not ours) are dropped.
 TzpWindow* TargetOf(Uint32 aId) {
   if (aId != 0) return WindowOfId(aId);
   for (TzpWindow* w = gFirstWindow; w; w = w->Next())
