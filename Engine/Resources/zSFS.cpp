@@ -288,6 +288,9 @@ void TzSFSLoader_Item::Close() {
 }
 
 void TzSFSLoader_Item::StoreFile(const TzString& aFileName, TzStream& aFileData) {
+  // Members of an archive that cannot be read would be lost by the rewrite.
+  if (!fSFSReader && zpFileExists(fFileName))
+    throw EzError(u"Archive \"" + fFileName + u"\" cannot be read; it is not rewritten");
   TzSFS_Writer writer;
   if (fSFSReader) {
     // Collect names first: ReadFile reuses the reader's data stream.

@@ -90,8 +90,9 @@ class TzSFSLoader_Item {
 
   bool IsConnected() const { return fSFSReader != nullptr; }
   // Replaces or adds member aFileName (stored raw) and rewrites the archive through a
-  // temporary file; the other members keep their stored bytes. An unconnected item creates
-  // the archive. Raises EzError when the archive cannot be written (the old file stays).
+  // temporary file; the other members keep their stored bytes. An item whose file is missing
+  // creates the archive. Raises EzError when the file exists but cannot be read, or cannot be
+  // written (the old file stays in both cases).
   void StoreFile(const TzString& aFileName, TzStream& aFileData);
 
   const TzString& FileName() const { return fFileName; }

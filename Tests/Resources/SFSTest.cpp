@@ -415,3 +415,22 @@ TEST(SFSLoader, StoreWriterToFileAndSaveHeaderToFile) {
   // Writing into a folder that does not exist fails cleanly.
   EXPECT_THROW(w.StoreToFile(media.File("no/such/dir/x.sfs")), EzError);
 }
+
+TEST(SFSLoader, ItemCreatesAMissingArchiveButNeverRewritesADamagedOne) {
+  TempDir media;
+  TzMemoryStream data(Text("payload"));
+  {
+    TzSFSLoader_Item fresh(media.File("New.sfs"));
+    EXPECT_FALSE(fresh.IsConnected());
+    fresh.StoreFile(u"a\\b.txt", data);
+    ASSERT_TRUE(fresh.IsConnected());
+    ASSERT_TRUE(fresh.SFSReader()->ReadFile(u"A\\B.TXT"));
+    EXPECT_EQ(fresh.SFSReader()->FileData().Bytes(), Text("payload"));
+  }
+  const Bytes damaged = LE().I32(3).I32(1).Name(u"x").b;
+  WriteBytes(media.Path() / "Bad.sfs", damaged);
+  TzSFSLoader_Item bad(media.File("Bad.sfs"));
+  EXPECT_FALSE(bad.IsConnected());
+  EXPECT_THROW(bad.StoreFile(u"y", data), EzError);
+  EXPECT_EQ(ReadBytes(media.Path() / "Bad.sfs"), damaged);
+}
