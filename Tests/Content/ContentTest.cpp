@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -244,8 +245,11 @@ const fs::path kMediabuild = kBinDir / "mediabuild";
 
 std::string Quote(const fs::path& aPath) { return "'" + aPath.string() + "'"; }
 
+// Distinct per run, so parallel runs of the test program do not share files.
+const std::string kRunId = std::to_string(std::random_device{}());
+
 int RunMediabuild(const std::string& aArgs, std::string* aOutput = nullptr) {
-  const fs::path log = fs::temp_directory_path() / ("mediabuild_test_" + std::to_string(::getpid()) + ".log");
+  const fs::path log = fs::temp_directory_path() / ("mediabuild_test_" + kRunId + ".log");
   const int rc = std::system((Quote(kMediabuild) + " " + aArgs + " > " + Quote(log) + " 2>&1").c_str());
   if (aOutput) {
     std::ifstream in(log);
@@ -261,7 +265,7 @@ class TempDir {
  public:
   TempDir() {
     fPath = fs::temp_directory_path() /
-            ("vorlan_content_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("vorlan_content_" + kRunId + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(fPath);
     fs::create_directories(fPath);
   }

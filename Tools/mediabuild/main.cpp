@@ -2,7 +2,7 @@
 //
 //   mediabuild --build <Content/Archive> <Media/Archive.sfs> [--jobs N] [--depfile F]
 //   mediabuild --list [<Content>]
-//   mediabuild --contact-sheet <out.png> <Content/Archive> [--jobs N]
+//   mediabuild --contact-sheet <out.png> <Content/Archive or Archive.sfs>
 //   mediabuild --member <Content/Archive> <member> <out file>
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "Core/zStrings.h"
+#include "Resources/zSFS.h"
 #include "mbArchive.h"
 
 namespace fs = std::filesystem;
@@ -72,7 +73,7 @@ int Usage() {
                "usage:\n"
                "  mediabuild --build <Content/Archive> <Archive.sfs> [--jobs N] [--depfile F]\n"
                "  mediabuild --list [<Content>]\n"
-               "  mediabuild --contact-sheet <out.png> <Content/Archive> [--jobs N]\n"
+               "  mediabuild --contact-sheet <out.png> <Content/Archive or Archive.sfs>\n"
                "  mediabuild --member <Content/Archive> <member> <out file>\n");
   return 2;
 }
@@ -126,9 +127,22 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (args[0] == "--contact-sheet" && args.size() == 3) {
-      TzMbArchive archive(args[2]);
       std::vector<std::string> names;
       std::vector<std::vector<uint8_t>> bytes;
+      if (fs::is_regular_file(args[2])) {  // a built archive, ours or a modder's
+        TzFileStream file(FromUtf8(args[2]), fmOpenRead);
+        TzSFS_Reader reader(file);
+        for (const auto& e : reader.Files()) {
+          const std::string name = ToUtf8(e.Key), ext = MbExtension(name);
+          if (ext != ".png" && ext != ".jpg" && ext != ".jpeg") continue;
+          reader.ReadFile(e.Key);
+          names.push_back(name);
+          bytes.push_back(reader.FileData().Bytes());
+        }
+        MbContactSheet(names, bytes, fs::path(args[2]).stem().string(), args[1]);
+        return 0;
+      }
+      TzMbArchive archive(args[2]);
       std::vector<TzMbEntry> pictures;
       for (const TzMbEntry& e : archive.Entries()) {
         const std::string ext = MbExtension(e.Member);

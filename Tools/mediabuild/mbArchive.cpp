@@ -306,7 +306,8 @@ void MbContactSheet(const std::vector<std::string>& aNames, const std::vector<st
             (static_cast<uint32_t>(p[3] * 255 + 0.5) << 24) | (b(p[0]) << 16) | (b(p[1]) << 8) | b(p[2]);
       }
     cairo_surface_mark_dirty(pic);
-    const double scale = std::min(1.0, std::min(static_cast<double>(cell - 8) / img.Width, static_cast<double>(cell - 8) / img.Height));
+    // Small pictures are enlarged too, so a 64-pixel spark can be judged.
+    const double scale = std::min(static_cast<double>(cell - 8) / img.Width, static_cast<double>(cell - 8) / img.Height);
     cairo_save(cr);
     cairo_translate(cr, cx + (cell - img.Width * scale) / 2, cy + (cell - img.Height * scale) / 2);
     cairo_scale(cr, scale, scale);

@@ -266,7 +266,7 @@ TzMbImage RippleNormal(const TzMbJob& aJob) {
       height[static_cast<size_t>(y) * size + x] = static_cast<float>(0.5 + 0.5 * env * std::sin((r - 0.62) * 30.0));
       mask[static_cast<size_t>(y) * size + x] = static_cast<float>(MbSmoothStep(1.0, 0.9, r));
     }
-  return NormalFromHeight(height, size, size, size * 0.08, &mask);
+  return NormalFromHeight(height, size, size, size * 0.03, &mask);
 }
 
 // Density of a soft cloud puff in 0..1.
@@ -309,9 +309,9 @@ TzMbImage Spark(const TzMbJob& aJob) {
     for (int x = 0; x < size; ++x) {
       const double dx = (x + 0.5) / size * 2 - 1, dy = (y + 0.5) / size * 2 - 1;
       const double r = std::sqrt(dx * dx + dy * dy);
-      const double core = std::exp(-r * r / 0.01);
-      const double glow = std::exp(-r * r / 0.12) * 0.5;
-      const double rays = (std::exp(-std::fabs(dx) * 40) + std::exp(-std::fabs(dy) * 40)) * std::exp(-r * 3.5) * 0.6;
+      const double core = std::exp(-r * r / 0.03);
+      const double glow = std::exp(-r * r / 0.25) * 0.6 * MbSmoothStep(1.0, 0.7, r);
+      const double rays = (std::exp(-std::fabs(dx) * 25) + std::exp(-std::fabs(dy) * 25)) * std::exp(-r * 2.5) * 0.7;
       const double v = MbClamp(core + glow + rays, 0.0, 1.0);
       float* p = img.At(x, y);
       p[0] = static_cast<float>(MbClamp(v * 1.1, 0, 1));

@@ -116,6 +116,12 @@ class TzSynth {
   }
 
   TzMbAudio Take(double aPeakDb = -1.0) {
+    // Drop the silent tail: a sample that ends 60 dB under its peak is over.
+    float peak = 0.0f;
+    for (float v : fBuf) peak = std::max(peak, std::fabs(v));
+    size_t end = fBuf.size();
+    while (end > 0 && std::fabs(fBuf[end - 1]) < peak * 0.001f) --end;
+    fBuf.resize(std::min(fBuf.size(), end + static_cast<size_t>(0.02 * kRate)));
     MbFadeEdges(fBuf, kRate, 0.001, 0.02);
     TzMbAudio a;
     a.Rate = kRate;
