@@ -31,6 +31,8 @@ std::function<void()> gRestoreHook;
 std::atomic<bool> gArmed{false};
 std::atomic<bool> gRestoringForExit{false};
 std::terminate_handler gPreviousTerminate = nullptr;
+volatile sig_atomic_t gCloseOnSignal = 0;
+volatile sig_atomic_t gCloseRequested = 0;
 
 int32_t DepthOf(Uint32 aFormat) {
   const int bytes = SDL_BYTESPERPIXEL(aFormat);
@@ -68,6 +70,10 @@ void RestoreGammaOf(TzSavedGamma& aSaved) {
 }
 
 void OnExitSignal(int aSignal) {
+  if (gCloseOnSignal && !gCloseRequested && aSignal != SIGHUP) {
+    gCloseRequested = 1;  // the event pump turns it into a close request
+    return;
+  }
   // If restoring hangs (the display connection is busy), the alarm's default action ends us.
   signal(SIGALRM, SIG_DFL);
   alarm(2);
@@ -212,7 +218,7 @@ void zpArmDisplayRestoreOnExit() {
   struct sigaction action {};
   action.sa_handler = OnExitSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = 0;  // the handler itself falls back to the default action
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
@@ -224,3 +230,10 @@ void zpArmDisplayRestoreOnExit() {
 }
 
 void zpSetDisplayRestoreHook(std::function<void()> aHook) { gRestoreHook = std::move(aHook); }
+
+void zpCloseOnExitSignals(bool aEnable) {
+  gCloseOnSignal = aEnable ? 1 : 0;
+  zpArmDisplayRestoreOnExit();
+}
+
+bool zpExitSignalCloseRequested() { return gCloseRequested != 0; }

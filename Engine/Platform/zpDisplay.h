@@ -62,6 +62,11 @@ void zpRestoreDisplayForExit();
 void zpArmDisplayRestoreOnExit();
 // Test hook: also called by zpRestoreDisplayForExit.
 void zpSetDisplayRestoreHook(std::function<void()> aHook);
+// From now on the first SIGINT or SIGTERM is a close request to every window (the program
+// shuts down as after its close box); a second one restores the display and ends it.
+void zpCloseOnExitSignals(bool aEnable);
+// True once an exit signal asked for a close in that mode (read by the event pump).
+bool zpExitSignalCloseRequested();
 
 // Called by a window before it is destroyed: writes back its gamma ramp.
 void zpDisplayWindowClosing(TzpWindow& aWindow);

@@ -370,22 +370,26 @@ void zpUnloadGLLibrary() {
   zpVideoRelease();
 }
 
+namespace {
+void DeliverCloseToAll() {
+  // By id: a handler may destroy windows while the request goes round.
+  std::vector<Uint32> ids;
+  for (TzpWindow* w = TzpWindow::First(); w; w = w->Next()) ids.push_back(w->Id());
+  for (Uint32 id : ids)
+    if (TzpWindow* w = WindowOfId(id)) {
+      TzpEvent close;
+      close.Kind = pekClose;
+      w->Deliver(close);
+    }
+}
+}  // namespace
+
 void zpDispatchEvents() {
+  if (zpExitSignalCloseRequested()) DeliverCloseToAll();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT: {
-        // By id: a handler may destroy windows while the request goes round.
-        std::vector<Uint32> ids;
-        for (TzpWindow* w = TzpWindow::First(); w; w = w->Next()) ids.push_back(w->Id());
-        for (Uint32 id : ids)
-          if (TzpWindow* w = WindowOfId(id)) {
-            TzpEvent close;
-            close.Kind = pekClose;
-            w->Deliver(close);
-          }
-        break;
-      }
+      case SDL_QUIT: DeliverCloseToAll(); break;
       case SDL_WINDOWEVENT: DeliverWindowEvent(event.window); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: DeliverKey(event.key); break;

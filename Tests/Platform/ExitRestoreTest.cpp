@@ -79,3 +79,20 @@ TEST(ExitRestore, RestoringTwiceIsHarmless) {
   zpSetDisplayRestoreHook(nullptr);
   EXPECT_EQ(calls, 2);
 }
+
+TEST_F(ExitRestoreDeathTest, InCloseModeTheFirstSignalAsksToCloseAndTheSecondEnds) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    EXPECT_EXIT(
+        {
+          ArmWithMarker();
+          zpCloseOnExitSignals(true);
+          raise(sig);
+          if (!zpExitSignalCloseRequested()) std::_Exit(5);
+          std::fputs("asked to close\n", stderr);
+          raise(sig);
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(sig), "asked to close\n(.|\n)*display restored")
+        << sig;
+  }
+}
