@@ -27,9 +27,9 @@ inline std::vector<uint8_t> EncodePng(int aWidth, int aHeight, bool aAlpha, cons
   return out;
 }
 
-// RGB rows top to bottom.
+// RGB rows top to bottom (one byte per pixel when aGray).
 inline std::vector<uint8_t> EncodeJpeg(int aWidth, int aHeight, const std::vector<uint8_t>& aRgb, int aQuality = 100,
-                                       bool aProgressive = false) {
+                                       bool aProgressive = false, bool aGray = false) {
   jpeg_compress_struct info;
   jpeg_error_mgr err;
   info.err = jpeg_std_error(&err);
@@ -39,14 +39,15 @@ inline std::vector<uint8_t> EncodeJpeg(int aWidth, int aHeight, const std::vecto
   jpeg_mem_dest(&info, &mem, &size);
   info.image_width = static_cast<JDIMENSION>(aWidth);
   info.image_height = static_cast<JDIMENSION>(aHeight);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.input_components = aGray ? 1 : 3;
+  info.in_color_space = aGray ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, aQuality, TRUE);
   if (aProgressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(aRgb.data()) + static_cast<size_t>(info.next_scanline) * aWidth * 3;
+    JSAMPROW row = const_cast<uint8_t*>(aRgb.data()) +
+                   static_cast<size_t>(info.next_scanline) * aWidth * static_cast<size_t>(info.input_components);
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);

@@ -180,3 +180,15 @@ TEST(TexCache, ScanIndexesTheLastEntryOfEachName) {
   EXPECT_EQ(*index.Find(u"x"), 2u * (4 + 2 + 4 + 1) + 4 + 2);
   EXPECT_EQ(*index.Find(u"y"), 1u * (4 + 2 + 4 + 1) + 4 + 2);
 }
+
+TEST(TexCache, CacheThatCannotBeWrittenOnlyMisses) {
+  TempDir t;
+  LogCapture log;
+  TzRenderSettings s;
+  TzTextureCache c(s, FromUtf8((t.Path() / "no" / "such" / "folder").string()));
+  EXPECT_TRUE(log.Contains("Texture cache disabled"));
+  c.Data().WriteU32(1);
+  EXPECT_FALSE(c.StoreTexture(u"UI:a.png"));
+  EXPECT_FALSE(c.TextureCached(u"UI:a.png"));
+  EXPECT_FALSE(c.GetTexture(u"UI:a.png"));
+}
