@@ -45,6 +45,8 @@ class TzApp {
   void SetLanguage(const TzString& aValue);
   // Starts the updater beside the program, without waiting for it.
   void UpdateGameFiles();
+  // The run ended by an error: shut-down does not log "Correctly finished".
+  void SetFailed() { fFailed = true; }
 
  private:
   void InstallFonts();
@@ -63,6 +65,7 @@ class TzApp {
   std::FILE* fLog = nullptr;
   TzString fLanguage;
   TzString fLangDir;
+  bool fFailed = false;
 };
 
 extern TzApp* gApp;
