@@ -227,19 +227,24 @@ TzSFS_WriteHeader* TzSFS_Writer::AddFile(const TzString& aFileName, bool aCompre
 bool TzSFS_Writer::RemoveFile(const TzString& aFileName) { return fFiles.Remove(aFileName); }
 
 void TzSFS_Writer::Store(TzStream& aStream) const {
-  if (fFiles.Count() < 0) throw EzError("Too many archive members");
+  // Everything must be addressable by the format's 32-bit fields (and readable back, so the
+  // last member too) before a byte is written.
+  int64_t total = 0;
+  for (const auto& e : fFiles) {
+    const int64_t size = static_cast<int64_t>(e.Value->FileData.Size());
+    if (total > kMaxOffset || size > kMaxOffset || e.Key.size() > static_cast<size_t>(kMaxOffset))
+      throw EzError("Archive too large for 32-bit offsets");
+    total += size;
+  }
   aStream.WriteI32(fFiles.Count());
   int64_t alloc = 0;
   for (const auto& e : fFiles) {
-    if (alloc > kMaxOffset) throw EzError("Archive too large for 32-bit offsets");
     aStream.WriteI32(static_cast<int32_t>(e.Key.size()));
     aStream.WriteUtf16(e.Key);
     aStream.WriteI32(static_cast<int32_t>(alloc));
     aStream.WriteU8(e.Value->FileCompress ? 1 : 0);
     alloc += static_cast<int64_t>(e.Value->FileData.Size());
   }
-  if (!fFiles.Empty() && alloc - static_cast<int64_t>(fFiles.ValueByIndex(fFiles.Count() - 1)->FileData.Size()) > kMaxOffset)
-    throw EzError("Archive too large for 32-bit offsets");
   for (const auto& e : fFiles) {
     const auto& bytes = e.Value->FileData.Bytes();
     if (!bytes.empty()) aStream.WriteBuffer(bytes.data(), bytes.size());
