@@ -462,6 +462,17 @@ TEST(ContentSounds, MusicTracksAreLongAudibleMp3s) {
     for (int16_t v : s.Samples) clipped += v >= 32767 || v <= -32767;
     EXPECT_LT(clipped, s.Samples.size() / 100000 + 1) << name;
     EXPECT_GT(Db(RmsOf(s.Samples, 0, s.Samples.size())), -35.0) << name;
+    // Neither side dominates for long: a room ringing on held chords tilts the picture.
+    ASSERT_EQ(s.Channels, 2) << name;
+    const size_t window = static_cast<size_t>(s.Rate) * 10;
+    for (size_t from = 0; from + window <= s.Samples.size() / 2; from += window) {
+      double l = 0, r = 0;
+      for (size_t i = from; i < from + window; ++i) {
+        l += static_cast<double>(s.Samples[2 * i]) * s.Samples[2 * i];
+        r += static_cast<double>(s.Samples[2 * i + 1]) * s.Samples[2 * i + 1];
+      }
+      EXPECT_LT(std::fabs(10.0 * std::log10((l + 1.0) / (r + 1.0))), 3.0) << name << " at " << from / s.Rate << " s";
+    }
   }
   EXPECT_GE(tracks, 4);
 }

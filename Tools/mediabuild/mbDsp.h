@@ -52,21 +52,22 @@ class TzMbOnePole {
   double fA = 1.0, fY = 0.0;
 };
 
-// Schroeder reverb: four combs and two all-passes per channel.
+// Stereo-spreadable room: eight damped combs and four all-passes per channel. Eight combs
+// and a moderate feedback keep held chords from ringing on a single comb's resonance.
 class TzMbReverb {
  public:
   TzMbReverb(double aRate, double aRoomSize, double aDamping, int aSpread) {
-    static const int kCombs[4] = {1557, 1617, 1491, 1422};
-    static const int kAllPasses[2] = {556, 441};
+    static const int kCombs[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+    static const int kAllPasses[4] = {556, 441, 341, 225};
     const double scale = aRate / 44100.0;
-    for (int i = 0; i < 4; ++i) fComb[i].assign(static_cast<size_t>((kCombs[i] + aSpread) * scale * (0.7 + aRoomSize * 0.6)), 0.0f);
-    for (int i = 0; i < 2; ++i) fAll[i].assign(static_cast<size_t>((kAllPasses[i] + aSpread) * scale), 0.0f);
-    fFeedback = 0.7 + 0.28 * aRoomSize;
+    for (int i = 0; i < 8; ++i) fComb[i].assign(static_cast<size_t>((kCombs[i] + aSpread) * scale), 0.0f);
+    for (int i = 0; i < 4; ++i) fAll[i].assign(static_cast<size_t>((kAllPasses[i] + aSpread) * scale), 0.0f);
+    fFeedback = 0.7 + 0.2 * MbClamp(aRoomSize, 0.0, 1.0);
     fDamp = aDamping;
   }
   float Process(float x) {
     double sum = 0.0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
       std::vector<float>& b = fComb[i];
       float& cell = b[fCombPos[i]];
       const double y = cell;
@@ -75,8 +76,8 @@ class TzMbReverb {
       if (++fCombPos[i] >= b.size()) fCombPos[i] = 0;
       sum += y;
     }
-    double out = sum * 0.25;
-    for (int i = 0; i < 2; ++i) {
+    double out = sum * 0.125;
+    for (int i = 0; i < 4; ++i) {
       std::vector<float>& b = fAll[i];
       float& cell = b[fAllPos[i]];
       const double buf = cell;
@@ -88,9 +89,9 @@ class TzMbReverb {
   }
 
  private:
-  std::vector<float> fComb[4], fAll[2];
-  size_t fCombPos[4] = {0, 0, 0, 0}, fAllPos[2] = {0, 0};
-  double fStore[4] = {0, 0, 0, 0};
+  std::vector<float> fComb[8], fAll[4];
+  size_t fCombPos[8] = {}, fAllPos[4] = {};
+  double fStore[8] = {};
   double fFeedback = 0.8, fDamp = 0.3;
 };
 

@@ -108,7 +108,8 @@ TzMbAudio Music(const TzMbJob& aJob) {
       subPhase -= std::floor(subPhase);
       const double sub = std::sin(2 * kMbPi * subPhase) * 0.35 * (0.6 + 0.4 * Intensity(t, seconds));
       const double padL = fl.Process(l) * 0.09, padR = fr.Process(r) * 0.09;
-      tr.Add(i, (padL + sub) * env, (padR + sub) * env, 0.35);
+      // Held chords stay dry: a room would ring on whichever partials meet its resonances.
+      tr.Add(i, (padL + sub) * env, (padR + sub) * env, 0.0);
     }
   }
 
@@ -207,7 +208,9 @@ TzMbAudio Music(const TzMbJob& aJob) {
   a.Samples.resize(frames * 2);
   TzMbBiquad dcL(TzMbBiquad::kHighPass, 25, 0.7, kRate), dcR(TzMbBiquad::kHighPass, 25, 0.7, kRate);
   for (size_t i = 0; i < frames; ++i) {
-    const double wetL = rvL.Process(tr.SendL[i] * 0.5f), wetR = rvR.Process(tr.SendR[i] * 0.5f);
+    // One mono send into both rooms: held chords then colour both sides alike.
+    const float send = (tr.SendL[i] + tr.SendR[i]) * 0.25f;
+    const double wetL = rvL.Process(send), wetR = rvR.Process(send);
     const double fade = MbSmoothStep(0.0, 3.0, static_cast<double>(i) / kRate) *
                         (1.0 - MbSmoothStep(seconds - 5.0, seconds, static_cast<double>(i) / kRate));
     a.Samples[2 * i] = static_cast<float>(dcL.Process(std::tanh((tr.L[i] + wetL * 1.2) * 1.2)) * fade);
