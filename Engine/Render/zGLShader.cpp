@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -99,6 +100,17 @@ void TzGLShader::AttachFragmentShader(const TzString& aSource, const TzString& a
 }
 
 bool TzGLShader::Link(const TzString& aName) {
+  GLint attached = 0;
+  glGetProgramiv(fProgramObj, GL_ATTACHED_SHADERS, &attached);
+  if (attached == 0) {
+    // Drivers link an empty program as the fixed pipeline; a program without any source is
+    // still a missing shader and is reported as one.
+    const TzString text = u"No vertex or fragment source.";
+    zpShowMessageBox(text, u"Shader \"" + aName + u"\" errors!");
+    LogAdd(u"Shader: " + aName);
+    LogAdd(text);
+    return false;
+  }
   glLinkProgram(fProgramObj);
   if (!CheckStatus(fProgramObj, GL_LINK_STATUS, true, aName)) return false;
   // Relinking moves uniforms: forget every cached location.
@@ -117,7 +129,24 @@ int32_t TzGLShader::UniformLocation(const TzString& aUniformName) {
   auto it = fUniforms.find(aUniformName);
   if (it != fUniforms.end()) return it->second;
   const std::string name = ToCp1251(aUniformName);
-  const GLint location = glGetUniformLocation(fProgramObj, name.c_str());
+  GLint location = glGetUniformLocation(fProgramObj, name.c_str());
+  if (location < 0) {
+    // Uniform names compare without regard to letter case; the driver's lookup does not.
+    GLint count = 0, longest = 0;
+    glGetProgramiv(fProgramObj, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(fProgramObj, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    std::string active(static_cast<size_t>(std::max(longest, 1)), '\0');
+    for (GLint i = 0; i < count && location < 0; ++i) {
+      GLsizei length = 0;
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(fProgramObj, static_cast<GLuint>(i), static_cast<GLsizei>(active.size()), &length, &size,
+                         &type, active.data());
+      std::string found(active.data(), static_cast<size_t>(std::max(length, 0)));
+      if (found.size() > 3 && found.compare(found.size() - 3, 3, "[0]") == 0) found.resize(found.size() - 3);
+      if (SameText(FromCp1251(found), aUniformName)) location = glGetUniformLocation(fProgramObj, found.c_str());
+    }
+  }
   fUniforms.emplace(aUniformName, location);
   return location;
 }
