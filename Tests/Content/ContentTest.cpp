@@ -613,3 +613,75 @@ TEST(MediaBuild, BadRecipeFailsAndKeepsTheOldArchive) {
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "old archive") << recipe;
   }
 }
+
+TEST(MediaBuild, NormalMapFromAPictureFacesOutwardOnABump) {
+  TempDir tmp;
+  const fs::path dir = tmp.Path() / "Obj";
+  fs::create_directories(dir / "Crate");
+  // A bright round bump on black, fully opaque.
+  const int size = 64;
+  std::vector<uint8_t> rgba(size * size * 4, 255);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double dx = (x - size / 2 + 0.5) / (size / 2), dy = (y - size / 2 + 0.5) / (size / 2);
+      const double h = std::max(0.0, 1.0 - dx * dx - dy * dy);
+      for (int c = 0; c < 3; ++c) rgba[(y * size + x) * 4 + c] = static_cast<uint8_t>(h * 255);
+    }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = size;
+  image.height = size;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_TRUE(png_image_write_to_file(&image, (dir / "Crate" / "Bump.png").c_str(), 0, rgba.data(), 0, nullptr));
+  WriteText(dir / "obj.recipe", "Crate\\Bump_n.png height_normal source=Crate\\Bump.png blur=0\n");
+  const fs::path out = tmp.Path() / "Obj.sfs";
+  std::string log;
+  ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(out), &log), 0) << log;
+
+  TzFileStream file(FromUtf8(out.string()), fmOpenRead);
+  TzSFS_Reader reader(file);
+  ASSERT_TRUE(reader.ReadFile(u"Crate\\Bump.png")) << "the picture itself is packed too";
+  ASSERT_TRUE(reader.ReadFile(u"Crate\\Bump_n.png"));
+  Picture n;
+  ASSERT_TRUE(DecodePicture(reader.FileData().Bytes(), n));
+  ASSERT_EQ(n.Width, size);
+  // Slopes face away from the top of the bump: red below half on the left, above on the right;
+  // green (up) above half on the upper slope, below on the lower one; blue towards the viewer.
+  EXPECT_LT(n.At(size / 4, size / 2)[0], 112);
+  EXPECT_GT(n.At(3 * size / 4, size / 2)[0], 144);
+  EXPECT_GT(n.At(size / 2, size / 4)[1], 144);
+  EXPECT_LT(n.At(size / 2, 3 * size / 4)[1], 112);
+  EXPECT_GT(n.At(size / 2, size / 2)[2], 240) << "flat on top";
+
+  // A source that is missing, or that leaves the folder, stops the build.
+  for (const char* bad : {"source=Crate\\Nothing.png", "source=..\\Obj\\Crate\\Bump.png", ""}) {
+    WriteText(dir / "obj.recipe", std::string("Crate\\Bump_n.png height_normal ") + bad + "\n");
+    EXPECT_NE(RunMediabuild("--build " + Quote(dir) + " " + Quote(tmp.Path() / "Bad.sfs"), &log), 0) << bad;
+  }
+}
+
+TEST(MediaBuild, ContactSheetShowsEveryPicture) {
+  TempDir tmp;
+  std::vector<int> heights;
+  for (int count : {1, 5, 9}) {
+    const fs::path dir = tmp.Path() / ("Pics" + std::to_string(count));
+    WriteText(dir / "p.recipe", "P{1.." + std::to_string(count) + "}.png blob size=32\nS.wav ui kind=hint\n");
+    const fs::path sheet = tmp.Path() / ("sheet" + std::to_string(count) + ".png");
+    std::string log;
+    ASSERT_EQ(RunMediabuild("--contact-sheet " + Quote(sheet) + " " + Quote(dir), &log), 0) << log;
+    Picture pic;
+    ASSERT_TRUE(DecodePicture(ReadBytes(sheet), pic)) << count;
+    heights.push_back(pic.Height);
+    // The same sheet from the built archive.
+    const fs::path sfs = tmp.Path() / ("Pics" + std::to_string(count) + ".sfs");
+    ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(sfs), &log), 0) << log;
+    const fs::path sheet2 = tmp.Path() / ("sheet" + std::to_string(count) + "b.png");
+    ASSERT_EQ(RunMediabuild("--contact-sheet " + Quote(sheet2) + " " + Quote(sfs), &log), 0) << log;
+    Picture pic2;
+    ASSERT_TRUE(DecodePicture(ReadBytes(sheet2), pic2)) << count;
+    EXPECT_EQ(pic2.Height, pic.Height) << count;
+  }
+  // More pictures, more rows.
+  EXPECT_LT(heights[0], heights[1]);
+  EXPECT_LT(heights[1], heights[2]);
+}

@@ -71,6 +71,14 @@ bool IsMemberNameSafe(const std::string& aMember) { return SFSMemberNameIsSafe(F
 
 }  // namespace
 
+bool MbIsSafeMember(const std::string& aMember) { return IsMemberNameSafe(aMember); }
+
+std::vector<uint8_t> MbReadFile(const std::string& aPath) {
+  std::ifstream in(aPath, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + aPath);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::string MbExtension(const std::string& aMember) {
   const size_t dot = aMember.find_last_of('.');
   const size_t sep = aMember.find_last_of('\\');
@@ -139,6 +147,7 @@ TzMbArchive::TzMbArchive(const fs::path& aDir) : fName(aDir.filename().string())
     std::stringstream text;
     text << in.rdbuf();
     for (TzMbJob& job : MbParseRecipe(text.str(), fName + "/" + recipe.filename().string())) {
+      job.Dir = aDir.string();
       const std::string key = Lower(job.Member);
       if (byName.count(key)) throw std::runtime_error(job.Recipe + ": " + job.Member + " is made twice");
       TzMbEntry e;
@@ -167,11 +176,7 @@ TzMbArchive::TzMbArchive(const fs::path& aDir) : fName(aDir.filename().string())
 }
 
 std::vector<uint8_t> MbMakeMember(const TzMbEntry& aEntry) {
-  if (!aEntry.Source.empty()) {
-    std::ifstream in(aEntry.Source, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + aEntry.Source.string());
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  if (!aEntry.Source.empty()) return MbReadFile(aEntry.Source.string());
   const TzMbJob& job = aEntry.Job;
   const TzMbGenerator& gen = MbRegistry().at(job.Generator);
   const std::string ext = MbExtension(job.Member);

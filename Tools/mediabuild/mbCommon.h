@@ -70,6 +70,7 @@ struct TzMbJob {
   TzMbParams Params;
   int Variant = 0;        // index from a {a..b} expansion
   uint64_t Seed = 0;      // from the member name and the "seed" parameter
+  std::string Dir;        // the archive folder, for generators that read its files
 };
 
 // Pictures: straight (not premultiplied) RGBA floats in 0..1, rows top to bottom.
@@ -112,6 +113,11 @@ void RegisterPictureGenerators(TzMbRegistry& aRegistry);
 void RegisterSoundGenerators(TzMbRegistry& aRegistry);
 void RegisterMusicGenerators(TzMbRegistry& aRegistry);
 const TzMbRegistry& MbRegistry();
+
+// True for a member name that stays inside its folder (no "..", no absolute path).
+bool MbIsSafeMember(const std::string& aMember);
+// Whole file; std::runtime_error when it cannot be read.
+std::vector<uint8_t> MbReadFile(const std::string& aPath);
 
 inline double MbClamp(double aValue, double aMin, double aMax) {
   return aValue < aMin ? aMin : (aValue > aMax ? aMax : aValue);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "mbCommon.h"
+#include "mbEncode.h"
 
 namespace {
 
@@ -684,6 +685,51 @@ TzMbImage Logo(const TzMbJob& aJob) {
   return c.Take(false);
 }
 
+// Normal map of a picture of the folder (a sprite sheet, an item): its brightness, or its
+// alpha, read as height. The picture's own alpha stays the mask, so frames keep their shapes.
+TzMbImage HeightNormal(const TzMbJob& aJob) {
+  const std::string source = aJob.Params.Str("source", "");
+  const std::string channel = aJob.Params.Str("channel", "luma");
+  const double strength = aJob.Params.Num("strength", 2.0);
+  const int blur = aJob.Params.Int("blur", 1);
+  if (source.empty() || !MbIsSafeMember(source)) throw std::runtime_error("height_normal: bad source \"" + source + "\"");
+  if (channel != "luma" && channel != "alpha") throw std::runtime_error("height_normal: unknown channel " + channel);
+  if (blur < 0 || blur > 16) throw std::runtime_error("height_normal: blur out of range");
+  std::string path = aJob.Dir + "/" + source;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  const std::vector<uint8_t> bytes = MbReadFile(path);
+  TzMbImage src;
+  if (!MbDecodePicture(bytes, src)) throw std::runtime_error("height_normal: " + source + " is not a PNG or JPEG picture");
+  const int w = src.Width, h = src.Height;
+  std::vector<float> height(static_cast<size_t>(w) * h), mask(height.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float* p = src.At(x, y);
+      const size_t i = static_cast<size_t>(y) * w + x;
+      height[i] = channel == "alpha" ? p[3] : static_cast<float>((0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) * p[3]);
+      mask[i] = p[3];
+    }
+  // A small box blur: pixel noise would otherwise become speckled lighting.
+  for (int pass = 0; pass < blur; ++pass) {
+    std::vector<float> tmp(height.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        double sum = 0;
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int xx = x + dx, yy = y + dy;
+            if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+            sum += height[static_cast<size_t>(yy) * w + xx];
+            ++n;
+          }
+        tmp[static_cast<size_t>(y) * w + x] = static_cast<float>(sum / n);
+      }
+    height.swap(tmp);
+  }
+  return NormalFromHeight(height, w, h, strength * 10.0, &mask);
+}
+
 }  // namespace
 
 void RegisterPictureGenerators(TzMbRegistry& aRegistry) {
@@ -700,4 +746,5 @@ void RegisterPictureGenerators(TzMbRegistry& aRegistry) {
   aRegistry["discharge_sheet"] = {DischargeSheet, nullptr, 1, {__FILE__}};
   aRegistry["night_scene"] = {NightScene, nullptr, 6, {__FILE__}};
   aRegistry["logo"] = {Logo, nullptr, 3, {__FILE__}};
+  aRegistry["height_normal"] = {HeightNormal, nullptr, 2, {__FILE__}};
 }
