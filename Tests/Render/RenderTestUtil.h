@@ -138,6 +138,55 @@ class FakeParticles : public TzRenderParticles {
   int32_t fMaxCount = 0;
 };
 
+// Records what the renderer sets on a shader; every type's program writes into one log.
+struct ShaderLog {
+  std::map<TzString, std::vector<float>, TzCaseInsensitiveLess> Params;
+  std::vector<TzString> Loaded;
+  int Alive = 0;
+};
+class RecordingShader : public TzShader {
+ public:
+  RecordingShader(TzRender* aRender, ShaderLog& aLog) : TzShader(aRender), fLog(aLog) { ++fLog.Alive; }
+  ~RecordingShader() override { --fLog.Alive; }
+  bool CheckCondition(const TzString&) override { return true; }
+  void AttachFragmentShader(const TzString&, const TzString&) override {}
+  void AttachVertexShader(const TzString&, const TzString&) override {}
+  bool Link(const TzString& aName) override {
+    fLog.Loaded.push_back(aName);
+    return true;
+  }
+  void SetParam(const TzString& n, float v) override { fLog.Params[n] = {v}; }
+  void SetParam(const TzString& n, int32_t v) override { fLog.Params[n] = {static_cast<float>(v)}; }
+  void SetParam(const TzString& n, bool v) override { fLog.Params[n] = {v ? 1.0f : 0.0f}; }
+  void SetParam(const TzString& n, float a, float b) override { fLog.Params[n] = {a, b}; }
+  void SetParam(const TzString& n, float a, float b, float c) override { fLog.Params[n] = {a, b, c}; }
+  void SetParam(const TzString& n, float a, float b, float c, float d) override { fLog.Params[n] = {a, b, c, d}; }
+  void SetParam(const TzString& n, const TzPoint2f& v) override { fLog.Params[n] = {v.X, v.Y}; }
+  void SetParam(const TzString& n, const TzPoint3f& v) override { fLog.Params[n] = {v.X, v.Y, v.Z}; }
+  void SetParam(const TzString& n, const TzPoint4f& v) override { fLog.Params[n] = {v.X, v.Y, v.Z, v.W}; }
+  void SetParam(const TzString& n, const TzColor3f& v) override { fLog.Params[n] = {v.R, v.G, v.B}; }
+  void SetParam(const TzString& n, const TzColor4f& v) override { fLog.Params[n] = {v.R, v.G, v.B, v.A}; }
+  void SetParamArray(const TzString& n, const float* aValues, int32_t aComponents, int32_t aCount) override {
+    fLog.Params[n].assign(aValues, aValues + static_cast<size_t>(aComponents) * aCount);
+  }
+  void Activate() override {}
+  void DeActivate() override {}
+
+ private:
+  ShaderLog& fLog;
+};
+
+// Effects whose capture the test switches.
+class FakeEffects : public TzEffects {
+ public:
+  using TzEffects::TzEffects;
+  void Update(float) override {}
+  void BeginCapture() override { fCaptureActive = true; }
+  void EndCapture() override { fCaptureActive = false; }
+  void Init() override { ++mInits; }
+  int mInits = 0;
+};
+
 class GLRenderTest : public ::testing::Test {
  protected:
   static constexpr int kW = 128, kH = 128;
@@ -149,6 +198,7 @@ class GLRenderTest : public ::testing::Test {
   void TearDown() override {
     fRender.reset();
     SetGLShaderClass({});
+    SetGLEffectsClass({});
     zpSetMessageBoxHandler({});
     SetLogSink({});
   }
@@ -197,6 +247,7 @@ class GLRenderTest : public ::testing::Test {
   }
   // The pixel at window coordinates (origin top-left).
   Rgba At(int aX, int aY) {
+    EXPECT_TRUE(aX >= 0 && aX < kW && aY >= 0 && aY < kH) << "pixel outside the window: " << aX << ", " << aY;
     uint8_t p[4] = {};
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(aX, kH - 1 - aY, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
@@ -230,6 +281,17 @@ class GLRenderTest : public ::testing::Test {
     r.mTextureDrawRect.Color = aColor;
     r.DrawTexturedRect();
   }
+  // Renderer whose shader types all record into fShaderLog.
+  TzGLRender& StartRecording(const TzRenderSettings& aSettings = Settings()) {
+    SetGLShaderClass([this](TzRender* aRender) { return std::make_unique<RecordingShader>(aRender, fShaderLog); });
+    Start(aSettings);
+    fRender->LoadShaders();
+    return *fRender;
+  }
+  std::vector<float> Param(const TzString& aName) const {
+    auto it = fShaderLog.Params.find(aName);
+    return it == fShaderLog.Params.end() ? std::vector<float>{} : it->second;
+  }
   bool Logged(const TzString& aLine) const {
     for (const auto& l : fLog)
       if (l == aLine) return true;
@@ -239,6 +301,7 @@ class GLRenderTest : public ::testing::Test {
   TempDir fMedia;
   std::map<TzString, std::unique_ptr<TzMemoryStream>, TzCaseInsensitiveLess> fFiles;
   std::vector<TzString> fMessages, fLog;
+  ShaderLog fShaderLog;
   std::unique_ptr<TzGLRender> fRender;
 };
 
