@@ -599,6 +599,8 @@ TEST(MediaBuild, BadRecipeFailsAndKeepsTheOldArchive) {
       {"x.wav ui\nX.WAV ui\n", "made twice"},
       {"x.txt blob\n", "must be .png or .jpg"},
       {"x.png blob size=big\n", "not an integer"},
+      {"x.png blob size=100000\n", "out of range"},
+      {"x.wav zap seconds=-1\n", "out of range"},
   };
   for (const auto& [recipe, message] : cases) {
     TempDir tmp;

@@ -10,6 +10,7 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -18,6 +19,10 @@
 #include "mbArchive.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+std::string FloatText(double aValue) { return ToUtf8(FloatToStr(aValue)); }
+}  // namespace
 
 bool TzMbParams::Has(const std::string& aKey) const {
   fUsed.insert(aKey);
@@ -30,12 +35,40 @@ std::string TzMbParams::Str(const std::string& aKey, const std::string& aDefault
   return it == fValues.end() ? aDefault : it->second;
 }
 
+namespace {
+
+// Limits of the parameters whose wrong values would make absurd or huge media: a picture of
+// a million columns or a sound of a negative length fails with the recipe line instead.
+bool ParamRange(const std::string& aKey, double& aMin, double& aMax) {
+  static const std::map<std::string, std::pair<double, double>> kRanges = {
+      {"size", {1, 4096}},      {"width", {1, 4096}},     {"height", {1, 4096}},  {"cell", {1, 1024}},
+      {"cell_width", {1, 2048}}, {"cell_height", {1, 2048}}, {"cols", {1, 64}},     {"rows", {1, 64}},
+      {"streaks", {0, 100000}}, {"seconds", {0.05, 600}}, {"chord", {1, 120}},     {"pulse_period", {0.2, 10}},
+      {"quality", {1, 100}},    {"kbps", {32, 320}},      {"peak", {-40, 0}},     {"root", {12, 100}},
+      {"blur", {0, 16}},        {"strength", {0, 100}},   {"softness", {0.1, 20}}, {"distance", {0, 1}},
+  };
+  auto it = kRanges.find(aKey);
+  if (it == kRanges.end()) return false;
+  aMin = it->second.first;
+  aMax = it->second.second;
+  return true;
+}
+
+void CheckRange(const std::string& aKey, double aValue) {
+  double lo = 0, hi = 0;
+  if (ParamRange(aKey, lo, hi) && (aValue < lo || aValue > hi))
+    throw std::runtime_error("parameter " + aKey + " out of range " + FloatText(lo) + ".." + FloatText(hi));
+}
+
+}  // namespace
+
 double TzMbParams::Num(const std::string& aKey, double aDefault) const {
   fUsed.insert(aKey);
   auto it = fValues.find(aKey);
   if (it == fValues.end()) return aDefault;
   const auto v = TryStrToFloat(FromUtf8(it->second));
   if (!v || !std::isfinite(*v)) throw std::runtime_error("parameter " + aKey + " is not a number: " + it->second);
+  CheckRange(aKey, *v);
   return *v;
 }
 
@@ -45,6 +78,7 @@ int TzMbParams::Int(const std::string& aKey, int aDefault) const {
   if (it == fValues.end()) return aDefault;
   const auto v = TryStrToInt(FromUtf8(it->second));
   if (!v || *v < -1000000000 || *v > 1000000000) throw std::runtime_error("parameter " + aKey + " is not an integer: " + it->second);
+  CheckRange(aKey, static_cast<double>(*v));
   return static_cast<int>(*v);
 }
 
