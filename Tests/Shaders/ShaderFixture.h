@@ -5,7 +5,9 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -141,6 +143,22 @@ class ShaderTest : public ::testing::Test {
   }
 
   // A texture of one colour; aFlags after "#" as texture names carry them.
+  // A texture from a function of the texel (x, y from the top) giving RGBA.
+  TzTexture* PatternTexture(const std::string& aName, int aSize,
+                            const std::function<std::array<uint8_t, 4>(int, int)>& aTexel) {
+    TzGraphic g;
+    g.Width = aSize;
+    g.Height = aSize;
+    g.HasAlpha = true;
+    g.Pixels.resize(static_cast<size_t>(aSize) * aSize * 4);
+    for (int y = 0; y < aSize; ++y)
+      for (int x = 0; x < aSize; ++x) {
+        const auto t = aTexel(x, y);
+        std::copy(t.begin(), t.end(), g.Pixels.begin() + (static_cast<size_t>(y) * aSize + x) * 4);
+      }
+    return fRender->CreateTexture(FromUtf8(aName), g, true);
+  }
+
   TzTexture* SolidTexture(const std::string& aName, uint8_t aR, uint8_t aG, uint8_t aB, uint8_t aA = 255,
                           int aSize = 8) {
     TzGraphic g;
@@ -158,7 +176,8 @@ class ShaderTest : public ::testing::Test {
   }
 
   // Draws fTexture0 (and fTexture1) over the box with the current setup.
-  void DrawQuad(float aLeft, float aTop, float aWidth, float aHeight, TzColor4f aColor = {1, 1, 1, 1}) {
+  void DrawQuad(float aLeft, float aTop, float aWidth, float aHeight, TzColor4f aColor = {1, 1, 1, 1},
+                TzFlipping aFlipping = 0, float aAngle = 0) {
     auto& r = fRender->mTextureDrawRect;
     r = TzTextureDrawRect();
     r.Dst.fLeft = aLeft;
@@ -169,6 +188,8 @@ class ShaderTest : public ::testing::Test {
     r.Src.SetRight(t ? static_cast<float>(t->Width()) : 1.0f);
     r.Src.SetBottom(t ? static_cast<float>(t->Height()) : 1.0f);
     r.Color = aColor;
+    r.Flipping = aFlipping;
+    r.Angle = aAngle;
     fRender->DrawTexturedRect();
   }
 
