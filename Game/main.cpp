@@ -5,7 +5,19 @@
 #include "Core/zStrings.h"
 #include "Core/zSysUtils.h"
 #include "Platform/zpDisplay.h"
+#include "Platform/zpFonts.h"
 #include "Platform/zpSystem.h"
+
+namespace {
+
+// The families the interface asks for, served by the faces shipped in the media folder.
+void RegisterFontFaces(const TzString& aMediaDir) {
+  zpAddFontAlias(u"Tahoma", aMediaDir + u"DejaVuSans.ttf");
+  zpAddFontAlias(u"JakobCTT", aMediaDir + u"Comfortaa-Regular.ttf");
+  zpAddFontAlias(u"Cranberry Cyr", aMediaDir + u"OldStandard-Italic.ttf");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   SetCommandLine(argc, argv);
@@ -19,6 +31,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   gApp = app.get();
+  RegisterFontFaces(app->MediaDir());
   try {
     app->Run(nullptr);
   } catch (const std::exception& e) {
