@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kWidth = 800, kHeight = 600, kTile = 80;
 const TzColor4b kDark{40, 50, 70, 255}, kLight{200, 190, 150, 255};
-const TzColor4f kOrange{230 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1};
 
 float TileX(int aColumn) { return 8.0f + 88.0f * static_cast<float>(aColumn); }
 float TileY(int aRow) { return 8.0f + 96.0f * static_cast<float>(aRow); }
