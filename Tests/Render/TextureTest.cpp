@@ -350,6 +350,21 @@ TEST_F(Textures, RegistrySharesAndCountsByName) {
   EXPECT_EQ(fRender->TextureCount(), 1u);
 }
 
+TEST_F(Textures, CreateTextureFromPictureBytes) {
+  Start();
+  TzMemoryStream bmp(MakeBmp(MakeGraphic(6, 3, true, [](int x, int) { return Byte4(x * 40, 0, 0, 200); })));
+  TzTexture* t = fRender->CreateTexture(u"generated#C", bmp, u".bmp", false);
+  EXPECT_EQ(t->Width(), 6);
+  EXPECT_EQ(t->Height(), 3);
+  EXPECT_EQ(t->Kind(), tkRGB_A8);
+  EXPECT_EQ(Pixels(t, 0)[4 * 5], 200);
+  // Not a file the start scene could load again: not listed.
+  EXPECT_TRUE(fRender->InitialCacheTextures().empty());
+  TzMemoryStream junk(std::vector<uint8_t>{1, 2, 3});
+  TzTexture* bad = fRender->CreateTexture(u"junk", junk, u".bmp", false);
+  EXPECT_EQ(bad->RealWidth(), 0);
+}
+
 TEST_F(Textures, ForcedDuplicateStaysOutsideTheRegistry) {
   Start();
   const TzGraphic g = MakeGraphic(2, 2, false, [](int, int) { return Byte4(5, 5, 5); });
