@@ -253,5 +253,101 @@ TEST_F(EffectsTest, NoiseVariesThePictureAroundTheScene) {
   EXPECT_NEAR(sum / 100, 128, 8);
 }
 
+
+struct ReflectionCase {
+  float Scale;
+  int Row;
+  Pixel Want;
+};
+
+TEST_F(EffectsTest, WaterStripReflectsThePreviousFrameAboveItsLine) {
+  Start();
+  Calm();
+  // Above the line at y 120: red with a blue stripe at 40..60; below it green.
+  auto scene = [&] {
+    FillRect(0, 0, 320, 120, {1, 0, 0, 1});
+    FillRect(0, 40, 320, 20, {0, 0, 1, 1});
+    FillRect(0, 120, 320, 120, {0, 1, 0, 1});
+  };
+  TzTexture* water = SolidTexture("water#0LC", 128, 255, 255);
+  const ReflectionCase cases[] = {
+      // Row y below the line mirrors row 239 - y; a scale of 2 reaches twice as far up.
+      {1, 190, {0, 0, 255}}, {1, 150, {128, 0, 0}}, {1, 230, {128, 0, 0}},
+      {2, 155, {0, 0, 255}}, {2, 165, {128, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.Scale << " row " << c.Row);
+    Frame(scene, 1);  // refreshes: this picture is the previous frame of the next one
+    Frame([&] {
+      scene();
+      auto& sh = fRender->mShadingSettings;
+      sh.ReflectionGround = 120;
+      sh.ReflectionScale = c.Scale;
+      sh.NoiseValue = 0;
+      sh.LockDisp = sh.LockBlur = true;
+      fRender->Setup(water, nullptr, bmAlpha, stReflecTex);
+      DrawQuad(0, 120, 320, 120);
+      sh = TzRenderShadingSettings();
+    });
+    EXPECT_TRUE(Near(ReadPixel(100, c.Row), c.Want, 3));
+    // Above the strip the scene is untouched.
+    EXPECT_TRUE(Near(ReadPixel(100, 50), {0, 0, 255}, 3));
+  }
+  water->Release();
+}
+
+struct WaveCase {
+  float Waves;
+  bool LockRefraction;
+  Pixel Want;
+  bool Refracts;
+};
+
+TEST_F(EffectsTest, WavesSwayTheReflectionAndRefractUnlessLocked) {
+  Start();
+  Calm();
+  // Above the line: red left of x 160, blue right of it.
+  auto scene = [&] {
+    FillRect(0, 0, 160, 120, {1, 0, 0, 1});
+    FillRect(160, 0, 160, 120, {0, 0, 1, 1});
+    FillRect(0, 120, 320, 120, {0, 1, 0, 1});
+  };
+  TzTexture* water = SolidTexture("white_water#0LC", 255, 255, 255);
+  // Row 185 lies where the wave is at its crest: the reflection there moves 3 pixels right.
+  const WaveCase cases[] = {
+      {0, false, {255, 0, 0}, false},
+      {1, false, {0, 0, 255}, true},
+      {1, true, {0, 0, 255}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "waves " << c.Waves << " lock " << c.LockRefraction);
+    Frame(scene, 1);
+    Effects().BeginCapture();
+    scene();
+    auto& sh = fRender->mShadingSettings;
+    sh.ReflectionGround = 120;
+    sh.ReflectionScale = 1;
+    sh.ReflectionWavesScale = c.Waves;
+    sh.LockEntitiesRefraction = c.LockRefraction;
+    sh.NoiseValue = 0;
+    fRender->Setup(water, nullptr, bmAlpha, stReflecTexEx);
+    DrawQuad(0, 120, 320, 120);
+    sh = TzRenderShadingSettings();
+    // The displacement buffer before the composition reads it (texture rows from the bottom).
+    const Pixel d = ReadRectTexel(Effects().DisplacementTexture(), 320, 240, 100, 239 - 185);
+    Effects().EndCapture();
+    if (c.Refracts) {
+      EXPECT_GT(d.R, 134);
+    } else {
+      EXPECT_EQ(d.R, 128);
+    }
+    EXPECT_EQ(d.G, 128);
+    // Row 185 shows the reflection, itself moved by the refraction where it is written.
+    const Pixel got = ReadPixel(158, 185);
+    EXPECT_TRUE(Near(got, c.Want, 3));
+  }
+  water->Release();
+}
+
 }  // namespace
 }  // namespace fxtest
