@@ -4,6 +4,7 @@
 
 #include "Core/zLog.h"
 #include "Core/zStreams.h"
+#include "Core/zUtils.h"
 #include "Core/zWindow.h"
 #include "Core/zDisplay.h"
 #include "Platform/zpFiles.h"
@@ -41,12 +42,6 @@ std::vector<TzString> SplitLines(const TzString& aText) {
     start = end + 1;
   }
   return lines;
-}
-
-TzString ReadFileCp1251(const TzString& aFileName) {
-  TzMemoryStream m;
-  if (!m.LoadFromFile(aFileName)) return TzString();
-  return FromCp1251(std::string_view(reinterpret_cast<const char*>(m.Memory()), m.Size()));
 }
 
 }  // namespace
@@ -135,15 +130,12 @@ TzString TzShader::LoadSource(const TzString& aFileName) {
   if (zpIsPlainFileName(aFileName)) {
     const TzString dir = fRender->MediaDir() + u"Shaders/";
     const TzString path = zpResolveCaseInsensitive(dir, aFileName);
-    if (zpFileExists(path)) text = ReadFileCp1251(path);
+    if (zpFileExists(path)) text = LoadFileToString(path);
   }
   if (text.empty() && fRender->Context().LoadFile) {
     if (TzStream* s = fRender->Context().LoadFile(u"Shaders:" + aFileName)) {
-      std::string bytes(s->Size(), '\0');
       s->SetPosition(0);
-      const size_t n = s->Read(bytes.data(), bytes.size());
-      bytes.resize(n);
-      text = FromCp1251(bytes);
+      text = StreamToString(*s);
     }
   }
   return Preprocess(text);
@@ -209,7 +201,7 @@ const TzString& ShaderTypeName(TzShaderType aType) {
 }
 
 TzRender::TzRender(const TzRenderContext& aContext) : fContext(aContext) {
-  for (const TzString& line : SplitLines(ReadFileCp1251(fContext.MediaDir + kTextureListName)))
+  for (const TzString& line : SplitLines(LoadFileToString(fContext.MediaDir + kTextureListName)))
     if (!line.empty()) fInitialCacheTextures.insert(line);
   mSettings = fContext.Settings;
   fTextureData = std::make_unique<TzTextureData>();
@@ -237,7 +229,7 @@ TzRender::~TzRender() {
 void TzRender::SaveInitialCacheTextures() const {
   std::string text;
   for (const TzString& name : fInitialCacheTextures) {
-    text += ToCp1251(name);
+    text += ToUtf8(name);  // the system code page here is UTF-8
     text += "\r\n";
   }
   WriteFileAtomic(fContext.MediaDir + kTextureListName, text.data(), text.size());

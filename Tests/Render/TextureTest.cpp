@@ -398,11 +398,11 @@ TEST_F(Textures, TextureListIsSortedWithoutDuplicatesAcrossRuns) {
   fRender->LoadTexture(u"UI:BETA.bmp");
   fRender->LoadTexture(u"UI:alpha.png");  // missing file: still listed once
   fRender->LoadTexture(u"UI:beta.bmp#8");
-  fRender->LoadTexture(u"UI:\u0444\u043E\u043D.png");  // Cyrillic, kept in the 8-bit code page
+  fRender->LoadTexture(u"UI:\u0444\u043E\u043D.png");  // Cyrillic, kept as UTF-8
   EXPECT_EQ(fRender->InitialCacheTextures().size(), 5u);
   fRender.reset();
   EXPECT_EQ(ReadText("Textures.ctn"),
-            "UI:Alpha.png\r\nUI:beta.bmp\r\nUI:beta.bmp#8\r\nUI:zeta.png\r\nUI:\xF4\xEE\xED.png\r\n");
+            "UI:Alpha.png\r\nUI:beta.bmp\r\nUI:beta.bmp#8\r\nUI:zeta.png\r\nUI:\xD1\x84\xD0\xBE\xD0\xBD.png\r\n");
   Start();
   EXPECT_EQ(fRender->InitialCacheTextures().size(), 5u);
   EXPECT_EQ(fRender->InitialCacheTextures().count(u"UI:\u0424\u041E\u041D.png"), 1u);
