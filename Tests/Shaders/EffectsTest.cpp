@@ -349,5 +349,93 @@ TEST_F(EffectsTest, WavesSwayTheReflectionAndRefractUnlessLocked) {
   water->Release();
 }
 
+struct WriterCase {
+  TzShaderType Shader;
+  bool NormalsInUnit0;  // the normal map is the only texture
+  float Alpha;
+  int WantR;            // displacement red (128 = none)
+  bool WritesColour;
+  bool WritesBlur = true;  // "DispNoise" gets no blur value and writes none
+};
+
+TEST_F(EffectsTest, CaptureProgramsWriteTheAgreedDisplacement) {
+  Start();
+  Calm();
+  TzTexture* white = SolidTexture("white#0LC", 255, 255, 255);
+  // Tilted right by 45 degrees: 0.71 of a full tilt, 11.4 of 32 pixels, red 173.
+  TzTexture* normals = SolidTexture("n45#NLC", 218, 128, 218);
+  fRender->mLightningSettings.Global.MinimumLevel = 1;
+  fRender->mLightningSettings.LightSources[0].LightColor.A = 0;
+  const WriterCase cases[] = {
+      {stTexture, false, 1, 128, true},
+      {stTexAndDisp, false, 1, 173, true},
+      {stTexAndDisp, false, 0.5f, 150, true},   // half coverage over the neutral background
+      {stTexAndDispA, false, 0.5f, 139, true},  // and half the strength
+      {stEntityLight, false, 1, 128, true},
+      {stEntityLightA, false, 1, 173, true},
+      {stDisp, true, 1, 173, false},
+      {stDispA, true, 1, 173, false},
+      {stDispNoise, true, 1, 173, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shader " << int(c.Shader) << " alpha " << c.Alpha);
+    Effects().BeginCapture();
+    FillRect(0, 0, 320, 240, {1, 0, 0, 1});
+    fRender->mShadingSettings.BlurValue = 0.5f;
+    fRender->mShadingSettings.NoiseValue = 0;
+    fRender->mShadingSettings.GlobalObjectHightlight = 1;
+    if (c.NormalsInUnit0)
+      fRender->Setup(normals, nullptr, bmAlpha, c.Shader);
+    else
+      fRender->Setup(white, normals, bmAlpha, c.Shader);
+    DrawQuad(40, 40, 240, 160, {1, 1, 1, c.Alpha});
+    fRender->mShadingSettings = TzRenderShadingSettings();
+    const Pixel d = ReadRectTexel(Effects().DisplacementTexture(), 320, 240, 160, 120);
+    const Pixel colour = ReadRectTexel(Effects().ColorTexture(), 320, 240, 160, 120);
+    const Pixel outside = ReadRectTexel(Effects().DisplacementTexture(), 320, 240, 10, 10);
+    Effects().EndCapture();
+    EXPECT_NEAR(d.R, c.WantR, 2);
+    EXPECT_NEAR(d.G, 128, 1);
+    // Blur 0.5 blended by the coverage over no blur.
+    EXPECT_NEAR(d.B, c.WritesBlur ? static_cast<int>(std::lround(127.5f * c.Alpha)) : 0, 2);
+    EXPECT_TRUE(Near(outside, {128, 128, 0}, 0));
+    if (c.WritesColour) {
+      EXPECT_GT(colour.G, 100) << colour;
+    } else {
+      EXPECT_TRUE(Near(colour, {255, 0, 0}, 0));
+    }
+  }
+  // Untextured shapes: blur by "PEColorAlpha" (half of 1 over none), whatever the colour's alpha.
+  fRender->mShadingSettings.BlurValue = 1;
+  fRender->mShadingSettings.PostEffectsColorAlpha = 0.5f;
+  Effects().BeginCapture();
+  fRender->Setup(nullptr, nullptr, bmAlpha, stDefault);
+  fRender->mRenderDrawRect = TzRenderDrawRect();
+  fRender->mRenderDrawRect.Dst.SetRight(320);
+  fRender->mRenderDrawRect.Dst.SetBottom(240);
+  fRender->mRenderDrawRect.Color = {0, 0, 0, 0.2f};
+  fRender->DrawRect();
+  const Pixel d = ReadRectTexel(Effects().DisplacementTexture(), 320, 240, 160, 120);
+  Effects().EndCapture();
+  fRender->mShadingSettings = TzRenderShadingSettings();
+  EXPECT_TRUE(Near(d, {128, 128, 128}, 1));
+
+  // The noise of "DispNoise" jitters the refraction from pixel to pixel.
+  Effects().BeginCapture();
+  FillRect(0, 0, 320, 240, {1, 0, 0, 1});
+  fRender->mShadingSettings.NoiseValue = 0.5f;
+  TzTexture* flat = SolidTexture("nflat#NLC", 128, 128, 255);
+  fRender->Setup(flat, nullptr, bmAlpha, stDispNoise);
+  DrawQuad(0, 0, 320, 240);
+  fRender->mShadingSettings = TzRenderShadingSettings();
+  int differ = 0;
+  for (int x = 0; x < 40; ++x) differ += ReadRectTexel(Effects().DisplacementTexture(), 320, 240, x * 7, 100).R != 128;
+  Effects().EndCapture();
+  EXPECT_GT(differ, 30);
+  flat->Release();
+  normals->Release();
+  white->Release();
+}
+
 }  // namespace
 }  // namespace fxtest
