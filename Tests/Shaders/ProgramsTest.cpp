@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 
 #include "ShaderFixture.h"
 
@@ -71,7 +72,8 @@ TEST_F(ShaderTest, RunLoadsAllSixteenInOrderAndFreesThemAfterTheLoop) {
 class LooseShaderTest : public ShaderTest {
  protected:
   void SetUp() override {
-    fDir = std::filesystem::temp_directory_path() / ("vorlan-fx-media-" + std::to_string(::getpid()));
+    std::random_device rd;
+    fDir = std::filesystem::temp_directory_path() / ("vorlan-fx-loose-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(fDir / "Shaders");
   }
   void TearDown() override {

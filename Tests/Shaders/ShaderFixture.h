@@ -10,6 +10,7 @@
 #include <functional>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ class ShaderTest : public ::testing::Test {
     fRender.reset();
     zpSetMessageBoxHandler(nullptr);
     SetLogSink(nullptr);
+    std::error_code ec;
+    if (!fMedia.empty()) std::filesystem::remove_all(fMedia, ec);
   }
 
   void MakeRender(const RenderOptions& aOptions = RenderOptions()) {
@@ -111,13 +114,14 @@ class ShaderTest : public ::testing::Test {
     fHeight = aOptions.Height;
   }
 
-  static std::string NoMediaDir() {
-    static const std::string dir = [] {
-      auto p = std::filesystem::temp_directory_path() / "vorlan-fx-empty-media";
-      std::filesystem::create_directories(p);
-      return p.string() + "/";
-    }();
-    return dir;
+  // A private media folder without loose shaders (the renderer writes its texture list there).
+  std::string NoMediaDir() {
+    if (fMedia.empty()) {
+      std::random_device rd;
+      fMedia = std::filesystem::temp_directory_path() / ("vorlan-fx-media-" + std::to_string(rd()) + std::to_string(rd()));
+      std::filesystem::create_directories(fMedia);
+    }
+    return fMedia.string() + "/";
   }
 
   TzGLEffects& Effects() { return *static_cast<TzGLEffects*>(fRender->Effects()); }
@@ -218,6 +222,7 @@ class ShaderTest : public ::testing::Test {
 
   static int Brightness(const Pixel& aPixel) { return aPixel.R + aPixel.G + aPixel.B; }
 
+  std::filesystem::path fMedia;
   std::unique_ptr<TestRender> fRender;
   std::unique_ptr<TzMemoryStream> fSource;
   std::vector<std::string> fBoxes;
