@@ -72,8 +72,8 @@ void main() {
   for (int i = 0; i < 16; ++i) {
     if (i >= MaxLightIndex) break;
     vec4 pos = LightPosition[i];
-    vec4 spec = LightSpecular[i];
-    float reach = spec.z;
+    vec4 lightSpec = LightSpecular[i];
+    float reach = lightSpec.z;
     if (!(reach > 0.0)) continue;
     vec2 d = pos.xy - f;
     float dist = length(d);
@@ -81,9 +81,9 @@ void main() {
     if (falloff <= 0.0) continue;
     float cone = 1.0;
     vec2 axis = LightSpotDirection[i].xy;
-    if (spec.x <= 1.0 && dist > 0.0 && length(axis) > 0.0) {
+    if (lightSpec.x <= 1.0 && dist > 0.0 && length(axis) > 0.0) {
       float ca = dot(normalize(axis), vec2(-d.x, d.y) / dist);
-      cone = spec.x > spec.y ? clamp((ca - spec.y) / (spec.x - spec.y), 0.0, 1.0) : step(spec.y, ca);
+      cone = lightSpec.x > lightSpec.y ? clamp((ca - lightSpec.y) / (lightSpec.x - lightSpec.y), 0.0, 1.0) : step(lightSpec.y, ca);
     }
     if (cone <= 0.0) continue;
     vec3 toLight = normalize(vec3(d, max(pos.z, 0.0) + 0.3 * reach));

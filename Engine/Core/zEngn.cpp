@@ -8,7 +8,9 @@
 #include "zSysInfo.h"
 #include "zSysUtils.h"
 #include "zWindow.h"
+#include "Render/zGLEffects.h"
 #include "Render/zGLRender.h"
+#include "Render/zGLShader.h"
 #include "Render/zRender.h"
 #include "Resources/zSFS.h"
 #include "Sound/zSound.h"
@@ -47,6 +49,8 @@ bool TzEngine::WindowActive() const { return fRender && fRender->Window() && fRe
 
 void TzEngine::Run() {
   LogAdd(u"Creating Rendering controller...");
+  SetGLShaderClass(TzGLShader::Create);
+  SetGLEffectsClass(TzGLEffects::Create);
   fRender = std::make_unique<TzGLRender>();
   LogSystemInfo();
   gRender = fRender.get();

@@ -307,7 +307,9 @@ void TzGLRender::UploadShaderUniforms(TzShaderType aType) {
         s->SetParam(u"BloomValue", 0.0f);
       } else {
         s->SetParam(u"BloomValue", e.Bloom);
-        const float sg = 1 / e.BloomSceneGamma, gg = 1 / e.BloomGlowGamma;
+        // Scenes often leave the gammas at 0: a tiny (or NaN) gamma is a large finite inverse.
+        const auto inverse = [](float aGamma) { return aGamma > 0.001f ? 1 / aGamma : 1000.0f; };
+        const float sg = inverse(e.BloomSceneGamma), gg = inverse(e.BloomGlowGamma);
         s->SetParam(u"BloomSceneGamma", sg, sg, sg, sg);
         s->SetParam(u"BloomGlowGamma", gg, gg, gg, gg);
         s->SetParam(u"BloomBackgroundReducing", e.BloomBackgroundReducing);

@@ -2,7 +2,8 @@
 // sprite-sheet frames, repeat, flipping, rotation, the alpha test, and every shape with its
 // options, then writes it to a PNG file.
 //
-//   gallery [output.png]      (default: gallery.png in the current folder)
+//   gallery [output.png]      (default: gallery.png in the current folder; the effects
+//                             screen goes to output_fx.png beside it)
 //
 // Layout: tiles of 80 x 80 pixels at x = 8 + 88 * column, y = 8 + 96 * row on an 800 x 600
 // window; the background is a checker of kDark and kLight.
@@ -20,6 +21,7 @@
 #include "Render/zGLRender.h"
 #include "Render/zGLTexture.h"
 #include "Resources/zTexData.h"
+#include "GalleryEffects.h"
 
 namespace {
 
@@ -307,5 +309,16 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::remove_all(media, ec);
+  // The second screen: lighting, water, displacement, shadows and the post effects.
+  if (result == 0) {
+    const std::filesystem::path out(output);
+    const std::string effectsOutput = (out.parent_path() / (out.stem().string() + "_fx.png")).string();
+    if (WriteEffectsGallery(effectsOutput, VORLAN_SHADER_DIR)) {
+      std::printf("%s\n", effectsOutput.c_str());
+    } else {
+      std::fprintf(stderr, "gallery: cannot write %s\n", effectsOutput.c_str());
+      result = 1;
+    }
+  }
   return result;
 }
