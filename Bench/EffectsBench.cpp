@@ -22,18 +22,6 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768, kSprites = 50;
 
-class BenchRender : public TzGLRender {
- public:
-  using TzGLRender::TzGLRender;
-  void LoadShaders() {
-    for (int i = stPostEffects; i < kShaderTypeCount; ++i) {
-      fShaders[i] = fShaderClass(this);
-      fShaders[i]->Load(ShaderTypeName(static_cast<TzShaderType>(i)));
-    }
-    if (fEffects) fEffects->Init();
-  }
-};
-
 TzGraphic Picture(int aSize, bool aNormals) {
   TzGraphic g;
   g.Width = g.Height = aSize;
@@ -80,10 +68,10 @@ struct Scene {
       const std::string path = std::string(VORLAN_SOURCE_DIR) + "/Content/Shaders/" + name.substr(name.find(':') + 1);
       return source->LoadFromFile(FromUtf8(path)) ? source.get() : nullptr;
     };
-    render = std::make_unique<BenchRender>(c);
+    render = std::make_unique<TzGLRender>(c);
     render->Window()->Show();
     render->Check();
-    render->LoadShaders();
+    render->LoadShadersAndEffects();
 
     TzGraphic back;
     back.Width = kWidth;
@@ -150,7 +138,7 @@ struct Scene {
 
   std::filesystem::path media;
   std::unique_ptr<TzMemoryStream> source;
-  std::unique_ptr<BenchRender> render;
+  std::unique_ptr<TzGLRender> render;
   TzTexture* background = nullptr;
   TzTexture* color = nullptr;
   TzTexture* normals = nullptr;

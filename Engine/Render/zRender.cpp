@@ -358,9 +358,13 @@ void TzRender::FreeShaders() {
   for (auto& s : fShaders) s.reset();
 }
 
-void TzRender::Run() {
+void TzRender::LoadShadersAndEffects() {
   LoadShaders();
   if (fEffects) fEffects->Init();
+}
+
+void TzRender::Run() {
+  LoadShadersAndEffects();
   UpdateGCB();
   if (fWindow) fWindow->Run();
   FreeShaders();

@@ -362,6 +362,8 @@ class TzRender {
   // One shader object per type 2..17 from the shader class (none without a class).
   void LoadShaders();
   void FreeShaders();
+  // The shader programs and the screen effects, ready to draw (what Run does before its loop).
+  void LoadShadersAndEffects();
   void Close();
   void UpdateGCB();
 

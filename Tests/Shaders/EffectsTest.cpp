@@ -17,7 +17,7 @@ class EffectsTest : public ShaderTest {
     o.PostEffects = aPostEffects;
     o.Quality = aQuality;
     MakeRender(o);
-    fRender->LoadShaders();
+    fRender->LoadShadersAndEffects();
     ASSERT_TRUE(fBoxes.empty()) << fBoxes.front();
     ASSERT_TRUE(Effects().CaptureComplete());
   }

@@ -22,7 +22,7 @@ class LightingTest : public ShaderTest {
     o.PostEffects = aPostEffects;
     o.Compression = aCompression;
     MakeRender(o);
-    fRender->LoadShaders();
+    fRender->LoadShadersAndEffects();
     ASSERT_TRUE(fBoxes.empty()) << fBoxes.front();
     fWhite = SolidTexture("white#0LC", 255, 255, 255);
     auto& g = fRender->mLightningSettings.Global;

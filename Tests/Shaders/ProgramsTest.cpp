@@ -24,7 +24,7 @@ TEST_F(ShaderTest, EveryProgramCompilesLinksAndValidates) {
     o.PostEffects = c.PostEffects;
     o.Compression = c.Compression;
     MakeRender(o);
-    fRender->LoadShaders();
+    fRender->LoadShadersAndEffects();
     EXPECT_TRUE(fBoxes.empty()) << fBoxes.front();
     for (int i = stPostEffects; i < kShaderTypeCount; ++i) {
       auto* s = dynamic_cast<TzGLShader*>(fRender->ShaderOf(static_cast<TzShaderType>(i)));
@@ -98,7 +98,7 @@ TEST_F(LooseShaderTest, LooseFileWinsOverTheArchiveMember) {
   // An empty loose file does not count: the archive member is used.
   WriteLoose("Color.fs", "");
   MakeRender(Options());
-  fRender->LoadShaders();
+  fRender->LoadShadersAndEffects();
   EXPECT_TRUE(fBoxes.empty()) << fBoxes.front();
   auto* texture = static_cast<TzGLShader*>(fRender->ShaderOf(stTexture));
   EXPECT_GE(texture->UniformLocation(u"LooseOnly"), 0);
@@ -134,7 +134,7 @@ TEST_F(LooseShaderTest, CompileAndLinkFailuresShowTheDriverLogAndGoOn) {
 
 TEST_F(ShaderTest, UniformLocationsAreAskedOnceAndCompareWithoutCase) {
   MakeRender();
-  fRender->LoadShaders();
+  fRender->LoadShadersAndEffects();
   auto* post = static_cast<TzGLShader*>(fRender->ShaderOf(stPostEffects));
   post->Activate();
   const size_t before = post->UniformLookups();
@@ -161,7 +161,7 @@ struct OverloadCase {
 
 TEST_F(ShaderTest, EveryOverloadSetsItsComponentsAndInfinitiesStayFinite) {
   MakeRender();
-  fRender->LoadShaders();
+  fRender->LoadShadersAndEffects();
   auto* post = static_cast<TzGLShader*>(fRender->ShaderOf(stPostEffects));
   auto* light = static_cast<TzGLShader*>(fRender->ShaderOf(stEntityLight));
   const float inf = std::numeric_limits<float>::infinity();

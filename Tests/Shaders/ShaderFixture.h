@@ -33,23 +33,6 @@ constexpr const char* kShaderNames[16] = {"PostEffects", "DownSample",  "Blur_1"
                                           "ReflecTexEx", "DispNoise",   "Disp",       "DispA",
                                           "TexAndDisp",  "TexAndDispA", "EntityLight", "EntityLightA"};
 
-// Exposes the renderer's shader table so that tests can load the programs without the loop.
-class TestRender : public TzGLRender {
- public:
-  using TzGLRender::TzGLRender;
-  void LoadShaders() {
-    for (int i = stPostEffects; i < kShaderTypeCount; ++i) {
-      fShaders[i] = fShaderClass(this);
-      fShaders[i]->Load(ShaderTypeName(static_cast<TzShaderType>(i)));
-    }
-    if (fEffects) fEffects->Init();
-  }
-  void FreeShaders() {
-    SetShaderType(stNone);
-    for (auto& s : fShaders) s.reset();
-  }
-};
-
 struct RenderOptions {
   int Width = 320;
   int Height = 240;
@@ -107,7 +90,7 @@ class ShaderTest : public ::testing::Test {
       if (!fSource->LoadFromFile(FromUtf8(path))) return nullptr;
       return fSource.get();
     };
-    fRender = std::make_unique<TestRender>(c);
+    fRender = std::make_unique<TzGLRender>(c);
     fRender->Window()->Show();
     ASSERT_TRUE(fRender->Check()) << "the driver lacks what the renderer needs";
     fWidth = aOptions.Width;
@@ -223,7 +206,7 @@ class ShaderTest : public ::testing::Test {
   static int Brightness(const Pixel& aPixel) { return aPixel.R + aPixel.G + aPixel.B; }
 
   std::filesystem::path fMedia;
-  std::unique_ptr<TestRender> fRender;
+  std::unique_ptr<TzGLRender> fRender;
   std::unique_ptr<TzMemoryStream> fSource;
   std::vector<std::string> fBoxes;
   std::vector<std::string> fLog;

@@ -24,19 +24,6 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 constexpr float kGround = 460, kWaterLine = 470;
 
-// The renderer with its shader table filled without running the window's loop.
-class EffectsRender : public TzGLRender {
- public:
-  using TzGLRender::TzGLRender;
-  void LoadShaders() {
-    for (int i = stPostEffects; i < kShaderTypeCount; ++i) {
-      fShaders[i] = fShaderClass(this);
-      fShaders[i]->Load(ShaderTypeName(static_cast<TzShaderType>(i)));
-    }
-    if (fEffects) fEffects->Init();
-  }
-};
-
 uint8_t Byte(float aValue) { return static_cast<uint8_t>(std::lround(std::clamp(aValue, 0.0f, 1.0f) * 255.0f)); }
 
 template <typename F>
@@ -147,10 +134,10 @@ bool WriteEffectsGallery(const std::string& aPngFile, const std::string& aShader
       std::fprintf(stderr, "gallery: %s %s\n", ToUtf8(aCaption).c_str(), ToUtf8(aText).c_str());
       ok = false;
     });
-    EffectsRender render(context);
+    TzGLRender render(context);
     render.Window()->Show();
     if (!render.Check()) std::fprintf(stderr, "gallery: the hardware check failed; drawing anyway\n");
-    render.LoadShaders();
+    render.LoadShadersAndEffects();
 
     TzTexture* back = render.CreateTexture(u"fx_back#0L", Background(), true);
     const TzGraphic sphereColor = Picture(128, 128, [](int x, int y) -> TzColor4f {
