@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/TempDir.h"
 #include "Core/zStrings.h"
 #include "Resources/zSFS.h"
 
@@ -260,21 +261,6 @@ int RunMediabuild(const std::string& aArgs, std::string* aOutput = nullptr) {
   fs::remove(log);
   return rc;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    fPath = fs::temp_directory_path() /
-            ("vorlan_content_" + kRunId + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(fPath);
-    fs::create_directories(fPath);
-  }
-  ~TempDir() { fs::remove_all(fPath); }
-  const fs::path& Path() const { return fPath; }
-
- private:
-  fs::path fPath;
-};
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 
 #include "Core/zIniFile.h"
 #include "Core/zRenderSettings.h"
-#include "TempDir.h"
+#include "Common/TempDir.h"
 
 namespace {
 std::string ReadAll(const std::filesystem::path& p) {

@@ -5,7 +5,7 @@
 #include "Core/zLangUtils.h"
 #include "Core/zStrings.h"
 #include "Core/zUtils.h"
-#include "TempDir.h"
+#include "Common/TempDir.h"
 
 namespace {
 std::string ReadAll(const std::filesystem::path& p) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/TempDir.h"
 #include "Core/zLog.h"
 #include "Core/zStreams.h"
 #include "Core/zStrings.h"
@@ -25,23 +26,7 @@
 
 namespace rtest {
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    fPath = std::filesystem::path(testing::TempDir()) / ("vorlan_gfx_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(fPath);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(fPath, ec);
-  }
-  const std::filesystem::path& Path() const { return fPath; }
-  TzString Dir() const { return FromUtf8(fPath.string() + "/"); }
-
- private:
-  std::filesystem::path fPath;
-};
+using ::TempDir;
 
 struct Rgba {
   int R = 0, G = 0, B = 0, A = 255;

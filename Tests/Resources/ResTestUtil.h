@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/TempDir.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
 #include "Core/zTypes.h"
@@ -20,24 +21,7 @@ namespace restest {
 using Bytes = std::vector<uint8_t>;
 
 // A fresh folder under the test temp dir, removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    fPath = std::filesystem::path(testing::TempDir()) / ("vorlan_res_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(fPath);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(fPath, ec);
-  }
-  const std::filesystem::path& Path() const { return fPath; }
-  TzString Dir() const { return FromUtf8(fPath.string() + "/"); }
-  TzString File(const std::string& aName) const { return FromUtf8((fPath / aName).string()); }
-
- private:
-  std::filesystem::path fPath;
-};
+using ::TempDir;
 
 inline void WriteBytes(const std::filesystem::path& aPath, const Bytes& aBytes) {
   std::filesystem::create_directories(aPath.parent_path());
