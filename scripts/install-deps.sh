@@ -10,7 +10,7 @@ packages=(
   libopenal-dev libsndfile1-dev libmpg123-dev
   libcairo2-dev libmp3lame-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils mesa-utils libgl1-mesa-dri
+  libx11-dev xvfb xauth x11-utils mesa-utils libgl1-mesa-dri
   fonts-dejavu-core fonts-comfortaa fonts-oldstandard
   libclang-rt-14-dev
 )
