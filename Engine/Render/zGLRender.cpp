@@ -516,7 +516,9 @@ void TzGLRender::DrawDropShadows() {
       const float r = std::sqrt(dx * dx + dy * dy);
       float k = ClampF(1 - r / l.FalloffDistance, 0, 1) * mShadingSettings.ShadowMaxIntensivity;
       if (l.UseSpot) {
-        const float f = r == 0 ? 0.0f : l.SpotDirection.X * dx / r + l.SpotDirection.Y * dy / r;
+        // The cone is measured along the light-to-corner direction on screen, as the lighting
+        // shader measures it, so a spot casts shadows only where it shines.
+        const float f = r == 0 ? 0.0f : l.SpotDirection.X * -dx / r + l.SpotDirection.Y * dy / r;
         if (f < l.fSpotInnerAngleCos) {
           if (f >= l.fSpotOuterAngleCos)
             k *= 1 - (l.fSpotInnerAngleCos - f) / (l.fSpotInnerAngleCos - l.fSpotOuterAngleCos);

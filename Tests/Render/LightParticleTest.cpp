@@ -189,11 +189,18 @@ class Lighting : public GLRenderTest {
   }
   // The drop-shadow scene: a 20 x 20 sprite at (54, 40) lit from (64, aLightY), ground at 100;
   // lit from above, its corners at y 60 and 40 land at 106.7 and 115.
-  void DrawLitSprite(float aLightY, bool aOnlyShadows = false) {
+  void DrawLitSprite(float aLightY, bool aOnlyShadows = false, float aLightX = 64,
+                     const TzPoint2f* aSpotDirection = nullptr) {
     auto& r = *fRender;
     auto& l = r.mLightningSettings.LightSources[0];
     l = {};
-    l.LightPosition = {64, aLightY, 0};
+    l.LightPosition = {aLightX, aLightY, 0};
+    if (aSpotDirection) {
+      l.UseSpot = true;
+      l.SpotDirection = {aSpotDirection->X, aSpotDirection->Y, 0};
+      l.fSpotInnerAngleCos = 0.95f;
+      l.fSpotOuterAngleCos = 0.9f;
+    }
     l.LightColor = Color(1, 1, 1, 1);
     l.CastShadows = true;
     l.FalloffDistance = 1000;
@@ -295,6 +302,20 @@ TEST_F(Lighting, DropShadowIsProjectedToTheGround) {
   EXPECT_EQ(fRender->BlendMode(), bmAlpha);
   EXPECT_EQ(fRender->ShaderType(), stNone);
   EXPECT_EQ(fRender->mStencilSettings.TestFunction, stf_Always);
+}
+
+// A spot casts shadows only where it shines: from (20, 0) towards the sprite down and to the
+// right, not down and to the left (the cone is the one the lighting shader lights).
+TEST_F(Lighting, SpotLightCastsShadowsInsideItsConeOnly) {
+  Start();
+  const float k = std::sqrt(0.5f);
+  const TzPoint2f towards{k, k}, away{-k, k};
+  Clear(kGrey);
+  DrawLitSprite(0, true, 20, &towards);
+  EXPECT_LT(At(85, 111).R, 60) << "inside the cone: " << At(85, 111);
+  Clear(kGrey);
+  DrawLitSprite(0, true, 20, &away);
+  EXPECT_TRUE(Near(At(85, 111), kGrey)) << "outside the cone: " << At(85, 111);
 }
 
 TEST_F(Lighting, DropShadowOptions) {
