@@ -32,6 +32,8 @@ TzEngine::TzEngine() {
 }
 
 TzEngine::~TzEngine() {
+  // After an exception out of Run the renderer still lives; it uses the controllers.
+  fRender.reset();
   LogAdd(u"Close Sound controller...");
   gSoundManager = nullptr;
   fSound.reset();

@@ -90,14 +90,31 @@ void OnTerminate() {
 
 void OnExit() { zpRestoreDisplayForExit(); }
 
+// Only a real desktop will do: SDL would otherwise fall back to an invisible off-screen or
+// dummy driver, and the game would run where nobody sees it. SDL_VIDEODRIVER still wins.
+void InitVideoOnADesktop() {
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      throw EzError("Cannot start the video system: " + std::string(SDL_GetError()));
+    return;
+  }
+  std::string errors;
+  for (const char* driver : {"x11", "wayland"}) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+    errors += std::string(errors.empty() ? "" : "; ") + driver + ": " + SDL_GetError();
+  }
+  throw EzError("Cannot open a window: no desktop display is available (" + errors + ").");
+}
+
 }  // namespace
 
 void zpVideoAcquire() {
   if (gVideoUsers == 0) {
     // The exit signals are ours: they restore the display and end the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      throw EzError("Cannot start the video system: " + std::string(SDL_GetError()));
+    InitVideoOnADesktop();
     // Character events come from text input.
     SDL_StartTextInput();
     zpArmDisplayRestoreOnExit();

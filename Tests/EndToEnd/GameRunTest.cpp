@@ -219,3 +219,19 @@ TEST(GameRun, LogThatCannotBeCreatedIsAFailedStart) {
   EXPECT_NE(*code, 0);
   EXPECT_FALSE(std::filesystem::exists(folder.Dir() / "zSettings.ini"));
 }
+
+TEST(GameRun, AnErrorOutOfTheEngineIsLoggedShownAndAFailedExit) {
+  GameFolder folder;
+  folder.WriteFile("zSettings.ini", kWindowedSettings);
+  // No display to open: the engine cannot start its display controller.
+  GameProcess game(folder, {}, {{"DISPLAY", ":4242"}, {"WAYLAND_DISPLAY", ""}});
+  const auto code = game.Wait(30s);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 1);
+  const auto lines = folder.LogLines();
+  const bool logged = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Error: ", 0) == 0; });
+  EXPECT_TRUE(logged);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Finished with an error");
+  EXPECT_FALSE(folder.LogHas("Correctly finished"));
+}
