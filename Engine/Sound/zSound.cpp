@@ -218,7 +218,8 @@ TzSoundManager::TzSoundManager(TzIniFile& aSettings, TzSFSLoader* aSFS, const Tz
 }
 
 TzSoundManager::~TzSoundManager() {
-  ClearSamples(true);
+  // Again while destroy handlers started new sounds: none may outlive the device.
+  while (!fSamples.Empty()) ClearSamples(true);
   fPlayList.clear();
   fMusic.reset();
   fDevice->Stop();
@@ -328,12 +329,17 @@ TzSound* TzSoundManager::PlaySound(const TzString& aFileName, bool aLoop) {
 
 void TzSoundManager::ClearSamples(bool aForce) {
   const uint32_t now = zpTickCount();
+  // Taken out of the map first and freed afterwards: freeing calls the sounds' mOnDestroy,
+  // and a handler may play or clear sounds, which edits the map.
+  std::vector<std::unique_ptr<TzSample>> doomed;
   for (int32_t i = fSamples.Count() - 1; i >= 0; --i) {
-    if (i >= fSamples.Count()) continue;  // an mOnDestroy handler freed samples itself
     TzSample* sample = fSamples.ObjectByIndex(i);
-    if (aForce || (sample->Sounds().empty() && static_cast<uint32_t>(now - sample->LastAccess()) > kSampleIdleMs))
+    if (aForce || (sample->Sounds().empty() && static_cast<uint32_t>(now - sample->LastAccess()) > kSampleIdleMs)) {
+      doomed.push_back(std::move(fSamples.ValueByIndex(i)));
       fSamples.RemoveAt(i);
+    }
   }
+  for (auto& sample : doomed) sample.reset();
 }
 
 void TzSoundManager::HandleEvents() {

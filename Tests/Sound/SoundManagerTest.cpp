@@ -33,10 +33,7 @@ class SoundManagerTest : public ::testing::Test {
     zpSetMessageBoxHandler([this](const TzString& aText, const TzString&) { fMessages.push_back(aText); });
   }
   void TearDown() override {
-    fManager.reset();
-    fInput.reset();
-    fSFS.reset();
-    fIni.reset();
+    Close();
     zpSetTickCountSource(nullptr);
     zpSetMessageBoxHandler(nullptr);
     fs::remove_all(fDir);
@@ -47,6 +44,14 @@ class SoundManagerTest : public ::testing::Test {
     ASSERT_NE(f, nullptr);
     std::fwrite(aText.data(), 1, aText.size(), f);
     std::fclose(f);
+  }
+
+  // In the order the engine frees them (the input saves its keys into the settings).
+  void Close() {
+    fManager.reset();
+    fInput.reset();
+    fSFS.reset();
+    fIni.reset();
   }
 
   void Create() {
@@ -399,6 +404,56 @@ TEST_F(SoundManagerTest, DestroyFreesEverySoundAndClosesTheDevice) {
   EXPECT_EQ(std::count_if(journal->begin(), journal->end(),
                           [](const std::string& l) { return l.rfind("ChannelStop", 0) == 0; }),
             2);
+}
+
+// A destroy handler may start another sound while samples are being force-freed (also while
+// the manager itself goes): the new sample is a sound entry of its own and nothing is corrupted.
+TEST_F(SoundManagerTest, ADestroyHandlerThatPlaysASoundDuringAForcedClearIsSafe) {
+  struct Case {
+    const char* Name;
+    bool DestroyManager;
+  };
+  for (const Case c : {Case{"forced clear", false}, Case{"manager destroyed", true}}) {
+    SCOPED_TRACE(c.Name);
+    Create();
+    TzSoundManager* manager = fManager.get();
+    int replays = 0;
+    TzSound* replayed = nullptr;
+    TzSound* loop = manager->PlaySound(u"Sounds:step.wav", true);
+    const TzpAudioHandle loopSample = loop->Sample()->Handle();
+    loop->mOnDestroy = [&replays, &replayed, manager](void*) {
+      ++replays;
+      replayed = manager->PlaySound(u"Sounds:door.wav", false);
+    };
+    const auto journal = fDevice->mJournal;
+    const auto sampleFrees = [&journal] {
+      return std::count_if(journal->begin(), journal->end(),
+                           [](const std::string& l) { return l.rfind("SampleFree", 0) == 0; });
+    };
+    if (c.DestroyManager) {
+      fManager.reset();
+      EXPECT_EQ(sampleFrees(), 2);
+      ASSERT_FALSE(journal->empty());
+      EXPECT_EQ(journal->back(), "Free");
+    } else {
+      fManager->ClearSamples(true);
+      EXPECT_EQ(sampleFrees(), 1);
+      EXPECT_NE(std::find(journal->begin(), journal->end(), "SampleFree " + std::to_string(loopSample)),
+                journal->end());
+      ASSERT_EQ(fManager->Samples().Count(), 1);
+      EXPECT_EQ(fManager->Samples().KeyByIndex(0), u"Sounds:door.wav");
+      TzSample* door = fManager->Samples().ObjectByIndex(0);
+      ASSERT_NE(door, nullptr);
+      ASSERT_EQ(door->Sounds().size(), 1u);
+      EXPECT_EQ(door->Sounds()[0].get(), replayed);
+      EXPECT_NE(door->Handle(), 0u);
+      fManager.reset();
+      EXPECT_EQ(sampleFrees(), 2);
+    }
+    EXPECT_EQ(replays, 1);
+    EXPECT_NE(replayed, nullptr);
+    Close();
+  }
 }
 
 TEST_F(SoundManagerTest, PlayListWrapsAroundInOrder) {
