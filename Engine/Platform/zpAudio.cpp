@@ -224,6 +224,10 @@ class TzpOpenALDevice final : public TzpAudioDevice {
   // Decodes again from the frame being heard, so a new balance is heard at once.
   void RestartStreamAtPlayPosition(TzChannelRec& aChannel);
   void ServiceStreams();
+  // False once the output is gone (unplugged, server died): the library then stops every
+  // source and plays none again, so refilling and restarting streams would only decode the
+  // play list at full speed.
+  bool OutputConnected();
   void ThreadMain();
   void LoadEfx();
 
@@ -240,6 +244,9 @@ class TzpOpenALDevice final : public TzpAudioDevice {
   LPALCDEVICEPAUSESOFT fDevicePause = nullptr;
   LPALCDEVICERESUMESOFT fDeviceResume = nullptr;
   bool fPaused = false;
+  bool fHasDisconnect = false;  // the device can tell whether it is still connected
+  bool fLost = false;           // the output is gone for good: streams are no longer decoded
+  bool fLostLogged = false;
   std::vector<TzpAudioHandle> fHeldByPause;  // channels to play again when the output resumes
 
   // EFX
@@ -304,6 +311,9 @@ bool TzpOpenALDevice::Init(uint32_t aFrequency) {
     fDevicePause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(fDevice, "alcDevicePauseSOFT"));
     fDeviceResume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(fDevice, "alcDeviceResumeSOFT"));
   }
+  fHasDisconnect = alcIsExtensionPresent(fDevice, "ALC_EXT_disconnect") != ALC_FALSE;
+  fLost = false;
+  fLostLogged = false;
   MakeCurrent();
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   LoadEfx();
@@ -942,6 +952,13 @@ void TzpOpenALDevice::ServiceStreams() {
   }
 }
 
+bool TzpOpenALDevice::OutputConnected() {
+  if (!fHasDisconnect) return true;
+  ALCint connected = ALC_TRUE;
+  alcGetIntegerv(fDevice, ALC_CONNECTED, 1, &connected);
+  return connected != ALC_FALSE;
+}
+
 void TzpOpenALDevice::ThreadMain() {
   std::unique_lock lock(fMutex);
   while (!fQuit) {
@@ -949,16 +966,25 @@ void TzpOpenALDevice::ThreadMain() {
     if (fQuit) break;
     if (fPaused) continue;
     MakeCurrent();
-    ServiceStreams();
+    if (!fLost && !OutputConnected()) fLost = true;
+    if (!fLost) ServiceStreams();
+    // Ended sounds are still reported, so their objects do not pile up in the game.
     ReapEnded(0);
   }
   if (fSetThreadContext) fSetThreadContext(nullptr);
 }
 
 std::vector<TzpAudioEvent> TzpOpenALDevice::TakeEvents() {
-  std::lock_guard lock(fMutex);
   std::vector<TzpAudioEvent> events;
-  events.swap(fEvents);
+  bool logLost = false;
+  {
+    std::lock_guard lock(fMutex);
+    events.swap(fEvents);
+    logLost = fLost && !fLostLogged;
+    if (logLost) fLostLogged = true;
+  }
+  // Logged here, on the caller's thread: the log is not the device thread's to write.
+  if (logLost) LogAdd(u"Sound output lost: playing on silent");
   return events;
 }
 
@@ -971,7 +997,8 @@ bool TzpOpenALDevice::RenderFrames(float* aBuffer, uint32_t aFrames) {
   for (uint32_t done = 0; done < aFrames; done += kSlice) {
     const uint32_t n = std::min(kSlice, aFrames - done);
     fRenderSamples(fDevice, aBuffer + static_cast<size_t>(done) * 2, static_cast<ALCsizei>(n));
-    ServiceStreams();
+    if (!fLost && !OutputConnected()) fLost = true;
+    if (!fLost) ServiceStreams();
   }
   ReapEnded(0);
   return true;

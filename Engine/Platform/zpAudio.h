@@ -7,7 +7,8 @@
 // own thread with TakeEvents.
 //
 // Without an output device every call does nothing and returns 0 / false, so the game runs
-// silent.
+// silent. An output lost while playing (unplugged, sound server gone) is logged once; streams
+// then stay where they are, undecoded, and ended sounds are still reported.
 #pragma once
 
 #include <cstddef>

@@ -2,10 +2,12 @@
 // nobody) and the loopback output (mixed only when the test asks, so it can listen).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -319,6 +321,74 @@ TEST(AudioDeviceWithoutOutput, EveryCallIsANoOp) {
   EXPECT_FALSE(device->RenderFrames(buffer, 4));
   EXPECT_TRUE(device->TakeEvents().empty());
   device->Free();
+}
+
+// The output goes away while music plays (a file output that cannot write: the library then
+// stops every source and starts none again). The stream must stop decoding instead of racing
+// through the play list, the loss is logged once, and ended sounds are still reported. Runs in
+// a process of its own, as the library reads its output choice once per process.
+[[noreturn]] void PlayOnALostOutput() {
+  const fs::path dir = fs::temp_directory_path() / ("vorlan_audio_lost_" + std::to_string(std::random_device{}()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "alsoft.conf") << "[wave]\nfile = /dev/full\n";
+  setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  WriteArchive(dir, "Sounds", {{"blip.wav", MakeWav(1, 22050, 22050 / 50)}});
+  WriteArchive(dir, "Music",
+               {{"a.wav", MakeWav(2, 44100, 44100 * 5, 440.0)}, {"b.wav", MakeWav(2, 44100, 44100 * 5, 880.0)}});
+  const TzString lostLine = u"Sound output lost: playing on silent";
+  std::vector<TzString> log;
+  SetLogSink([&log](const TzString& aLine) { log.push_back(aLine); });
+  zpSetMessageBoxHandler([](const TzString& aText, const TzString&) {
+    std::fprintf(stderr, "message box: %s\n", ToUtf8(aText).c_str());
+  });
+  std::string failure;
+  {
+    TzIniFile ini(FromUtf8((dir / "zSettings.ini").string()));
+    TzSFSLoader sfs(FromUtf8(dir.string()));
+    TzSoundManager manager(ini, &sfs, nullptr, zpCreateAudioDevice());
+    // Passes of the main loop until aDone, with a cap so a fault ends the run.
+    const auto until = [&manager](auto aDone) {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!aDone()) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        manager.Update();
+      }
+      return true;
+    };
+    const auto lostCount = [&] { return std::count(log.begin(), log.end(), lostLine); };
+    manager.AddToPlayList(u"Music:a.wav");
+    manager.AddToPlayList(u"Music:b.wav");
+    manager.PlayMusic();
+    if (manager.Music()->Handle() == 0) {
+      failure = "the file output did not open";
+    } else if (!until([&] { return lostCount() > 0; })) {
+      failure = "the loss was never logged";
+    } else {
+      // Each end is seen by a pass of the device thread that began after the sound started,
+      // so twenty sounds in a row give it far more passes than a runaway decoder needs to get
+      // through a five-second track.
+      for (int i = 0; i < 20 && failure.empty(); ++i) {
+        bool ended = false;
+        manager.PlaySound(u"Sounds:blip.wav", false)->mOnDestroy = [&ended](void*) { ended = true; };
+        if (!until([&] { return ended; })) failure = "a sound on the lost output never ended";
+      }
+      if (failure.empty() && manager.Music()->FileName() != u"Music:a.wav")
+        failure = "the play list ran on: " + ToUtf8(manager.Music()->FileName());
+      if (failure.empty() && lostCount() != 1) failure = "the loss was logged more than once";
+    }
+  }
+  SetLogSink(nullptr);
+  zpSetMessageBoxHandler(nullptr);
+  fs::remove_all(dir);
+  std::fprintf(stderr, "%s\n", failure.empty() ? "lost output handled" : failure.c_str());
+  std::exit(failure.empty() ? 0 : 1);
+}
+
+TEST(AudioOutputLost, StreamsStopDecodingWhileEndedSoundsAreStillReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(PlayOnALostOutput(), ::testing::ExitedWithCode(0), "lost output handled");
 }
 
 }  // namespace
