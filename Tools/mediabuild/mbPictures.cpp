@@ -588,6 +588,7 @@ TzMbImage NightScene(const TzMbJob& aJob) {
   cairo_set_source(cr, wet);
   cairo_rectangle(cr, 0, street, w, h - street);
   cairo_fill(cr);
+  cairo_pattern_destroy(wet);
   for (int i = 0; i < 40; ++i) {
     const double rx = lx + 60 + r.Signed() * 40, ry = street + r.Range(5, h - street);
     cairo_set_source_rgba(cr, 1.0, 0.65, 0.3, r.Range(0.1, 0.35));
