@@ -142,6 +142,44 @@ TEST_F(AudioDeviceTest, MusicStreamsAndAdvancesToTheNextTrackOnTheNullOutput) {
   EXPECT_TRUE(fMessages.empty());
 }
 
+// The main thread switches, pauses and re-balances music and frees sounds while the device
+// thread decodes streams and reports ends (some already queued for sounds freed meanwhile).
+// Every sound is destroyed once, on the main thread; run under the thread checker as well.
+TEST_F(AudioDeviceTest, FreeingMusicAndSoundsWhileTheDeviceThreadRunsIsSafe) {
+  CreateNull();
+  for (const char16_t* name : {u"Music:a.wav", u"Music:tone.mp3", u"Music:b.wav"}) fManager->AddToPlayList(name);
+  const auto mainThread = std::this_thread::get_id();
+  std::vector<TzSound*> alive;
+  int created = 0, destroyed = 0, destroyedElsewhere = 0;
+  for (int i = 0; i < 200; ++i) {
+    switch (i % 5) {
+      case 0: fManager->NextMusic(); break;
+      case 1: fManager->Music()->SetPan(i % 2 ? 0.0f : 1.0f); break;  // decodes again from here
+      case 2: fManager->PlayMusic(u"Music:tone.mp3"); break;
+      case 3: fManager->Pause(); break;
+      case 4: fManager->Resume(); break;
+    }
+    TzSound* sound = fManager->PlaySound(i % 2 ? u"Sounds:beep.wav" : u"Sounds:tone.mp3", false);
+    ++created;
+    alive.push_back(sound);
+    sound->mOnDestroy = [&](void* aSender) {
+      ++destroyed;
+      if (std::this_thread::get_id() != mainThread) ++destroyedElsewhere;
+      alive.erase(std::remove(alive.begin(), alive.end(), static_cast<TzSound*>(aSender)), alive.end());
+    };
+    // The oldest may have ended already, with its end waiting in the queue.
+    if (i % 3 == 0) alive.front()->Free();
+    fManager->Update();
+  }
+  ASSERT_TRUE(RunPassesUntil([&] { return alive.empty(); }));
+  EXPECT_EQ(destroyed, created);
+  EXPECT_EQ(destroyedElsewhere, 0);
+  for (const auto& entry : fManager->Samples()) EXPECT_TRUE(entry.Value->Sounds().empty());
+  fManager.reset();
+  EXPECT_EQ(destroyed, created);
+  EXPECT_TRUE(fMessages.empty());
+}
+
 TEST_F(AudioDeviceTest, ASoundOnTheHerosRightIsLouderOnTheRight) {
   CreateLoopback();
   struct Case {
