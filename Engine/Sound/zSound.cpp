@@ -42,7 +42,7 @@ TzPoint3f Difference(const TzPoint3f& a, const TzPoint3f& b) { return {a.X - b.X
 // ---- TzSound -----------------------------------------------------------------------------
 
 TzSound::TzSound(TzSample* aSample, bool aLoop, float aVol, float aPan)
-    : fSample(aSample), fLoop(aLoop), fId(aSample->SoundManager()->NewId()) {
+    : fSample(aSample), fManager(aSample->SoundManager()), fLoop(aLoop), fId(fManager->NewId()) {
   TzSoundManager* manager = fSample->SoundManager();
   TzpAudioDevice& device = manager->Device();
   if (fSample->Handle() != 0) fChannel = device.SampleGetChannel(fSample->Handle());
@@ -60,7 +60,8 @@ TzSound::TzSound(TzSample* aSample, bool aLoop, float aVol, float aPan)
 
 TzSound::~TzSound() {
   if (fChannel == 0) return;
-  TzpAudioDevice& device = fSample->SoundManager()->Device();
+  // Not through the sample: a destroy handler may have freed it by now.
+  TzpAudioDevice& device = fManager->Device();
   if (fLoop)
     device.ChannelStop(fChannel);
   else

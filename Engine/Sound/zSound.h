@@ -90,6 +90,7 @@ class TzSound {
   void SetSpeed(float aFactor);
 
   TzSample* fSample;
+  TzSoundManager* fManager;
   TzpAudioHandle fChannel = 0;
   TzpAudioHandle fSync = 0;  // 0 for looping sounds
   float fVol = 0;

@@ -456,6 +456,39 @@ TEST_F(SoundManagerTest, ADestroyHandlerThatPlaysASoundDuringAForcedClearIsSafe)
   }
 }
 
+// A destroy handler that force-frees the samples frees the very sample its sound belonged to,
+// while that sample is still in the middle of freeing the sound.
+TEST_F(SoundManagerTest, ADestroyHandlerMayFreeTheSampleOfItsOwnSound) {
+  struct Case {
+    const char* Name;
+    bool EndedByTheDevice;
+  };
+  for (const Case c : {Case{"end handled in Update", true}, Case{"freed by its owner", false}}) {
+    SCOPED_TRACE(c.Name);
+    Create();
+    TzSoundManager* manager = fManager.get();
+    TzSound* sound = manager->PlaySound(u"Sounds:door.wav", false);
+    const TzpAudioHandle channel = sound->Channel();
+    const std::string sampleFree = "SampleFree " + std::to_string(sound->Sample()->Handle());
+    int destroyed = 0;
+    sound->mOnDestroy = [&destroyed, manager](void*) {
+      ++destroyed;
+      manager->ClearSamples(true);
+    };
+    if (c.EndedByTheDevice) {
+      fDevice->EndChannel(channel);
+      fManager->Update();
+    } else {
+      sound->Free();
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(fManager->Samples().Count(), 0);
+    EXPECT_TRUE(fDevice->Logged(sampleFree));
+    EXPECT_TRUE(fDevice->Logged("ChannelRemoveSync " + std::to_string(channel)));
+    Close();
+  }
+}
+
 TEST_F(SoundManagerTest, PlayListWrapsAroundInOrder) {
   Create();
   for (const char16_t* name : {u"Music:one.mp3", u"Music:two.mp3", u"Music:three.mp3"})
