@@ -1,8 +1,9 @@
 # The two set-up commands: `make run` builds and starts the game, `make test` runs every test.
 BUILD ?= build
+SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build configure deps fuzz bench clean
+.PHONY: run test build configure deps fuzz bench sanitize clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -21,6 +22,10 @@ test: build
 
 fuzz: deps
 	@bash scripts/run-fuzz.sh long
+
+# AddressSanitizer + UndefinedBehaviorSanitizer build and tests in their own folder (not part of test).
+sanitize: deps
+	@JOBS=$(JOBS) bash scripts/run-sanitize.sh $(SAN_BUILD)
 
 bench: build
 	@bash scripts/with-display.sh bash -c 'for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done'
