@@ -244,23 +244,23 @@ TEST_F(Lighting, SixteenLightRecordsReachTheShaderAsArrays) {
   EXPECT_EQ(Param(u"GlobalHighlight"), std::vector<float>{0.3f});
   EXPECT_EQ(Param(u"GlobalLightColor"), (std::vector<float>{0.4f, 0.5f, 0.6f}));
   EXPECT_EQ(Param(u"GlobalObjectHightlight"), std::vector<float>{0.7f});
-  const auto pos = Param(u"LightPosition"), diff = Param(u"LightDiffuse"), spec = Param(u"LightSpecular");
+  const auto pos = Param(u"LightPosition"), diff = Param(u"LightDiffuse"), specular = Param(u"LightSpecular");
   ASSERT_EQ(pos.size(), 64u);
   ASSERT_EQ(diff.size(), 64u);
-  ASSERT_EQ(spec.size(), 64u);
+  ASSERT_EQ(specular.size(), 64u);
   for (int i = 0; i < 10; ++i) {
     EXPECT_FLOAT_EQ(pos[i * 4 + 0], 10.0f * i) << i;
     EXPECT_FLOAT_EQ(pos[i * 4 + 1], kH - (20.0f + i)) << i;
     EXPECT_FLOAT_EQ(pos[i * 4 + 2], 30) << i;
     EXPECT_FLOAT_EQ(pos[i * 4 + 3], 0.5f + i) << i;
     EXPECT_FLOAT_EQ(diff[i * 4 + 0], 0.1f * i) << i;
-    EXPECT_FLOAT_EQ(spec[i * 4 + 2], 100.0f + i) << i;
+    EXPECT_FLOAT_EQ(specular[i * 4 + 2], 100.0f + i) << i;
   }
   // Spot lights carry their cone cosines; the others 3, 3.
-  EXPECT_FLOAT_EQ(spec[0], 0.9f);
-  EXPECT_FLOAT_EQ(spec[1], 0.8f);
-  EXPECT_FLOAT_EQ(spec[4], 3);
-  EXPECT_FLOAT_EQ(spec[5], 3);
+  EXPECT_FLOAT_EQ(specular[0], 0.9f);
+  EXPECT_FLOAT_EQ(specular[1], 0.8f);
+  EXPECT_FLOAT_EQ(specular[4], 3);
+  EXPECT_FLOAT_EQ(specular[5], 3);
   EXPECT_EQ(Param(u"LightSpotDirection").at(1), 1.0f);
   // The lights the driver has also get the fixed-function records; no light beyond them is asked for.
   GLfloat d[4] = {};
