@@ -1,4 +1,5 @@
 // Start-up of the renderer: construction, the hardware check, the main loop and shut-down.
+#include "Common/SilentShader.h"
 #include "Core/zGLWnd.h"
 #include "RenderTestUtil.h"
 
@@ -72,31 +73,14 @@ TEST_F(RenderStart, RunDrawsFramesUntilCloseAndFreesShaders) {
     std::vector<TzString> Loaded;
     int Alive = 0;
   } probe;
-  class RecShader : public TzShader {
+  class RecShader : public SilentShader {
    public:
-    RecShader(TzRender* aRender, Probe& aProbe) : TzShader(aRender), fProbe(aProbe) { ++fProbe.Alive; }
+    RecShader(TzRender* aRender, Probe& aProbe) : SilentShader(aRender), fProbe(aProbe) { ++fProbe.Alive; }
     ~RecShader() override { --fProbe.Alive; }
-    bool CheckCondition(const TzString&) override { return true; }
-    void AttachFragmentShader(const TzString&, const TzString&) override {}
-    void AttachVertexShader(const TzString&, const TzString&) override {}
     bool Link(const TzString& aName) override {
       fProbe.Loaded.push_back(aName);
       return true;
     }
-    void SetParam(const TzString&, float) override {}
-    void SetParam(const TzString&, int32_t) override {}
-    void SetParam(const TzString&, bool) override {}
-    void SetParam(const TzString&, float, float) override {}
-    void SetParam(const TzString&, float, float, float) override {}
-    void SetParam(const TzString&, float, float, float, float) override {}
-    void SetParam(const TzString&, const TzPoint2f&) override {}
-    void SetParam(const TzString&, const TzPoint3f&) override {}
-    void SetParam(const TzString&, const TzPoint4f&) override {}
-    void SetParam(const TzString&, const TzColor3f&) override {}
-    void SetParam(const TzString&, const TzColor4f&) override {}
-    void SetParamArray(const TzString&, const float*, int32_t, int32_t) override {}
-    void Activate() override {}
-    void DeActivate() override {}
 
    private:
     Probe& fProbe;

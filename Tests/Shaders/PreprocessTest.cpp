@@ -3,34 +3,18 @@
 
 #include <string>
 
+#include "Common/SilentShader.h"
 #include "Core/zStrings.h"
 #include "Render/zGLShader.h"
 
 namespace {
 
 // A shader without a graphics context: only the preprocessor and the conditions.
-class ConditionShader : public TzShader {
+class ConditionShader : public SilentShader {
  public:
   ConditionShader(bool aCompression, TzGLSLVersion aVersion)
-      : TzShader(nullptr), fCompression(aCompression), fVersion(aVersion) {}
+      : SilentShader(nullptr), fCompression(aCompression), fVersion(aVersion) {}
   bool CheckCondition(const TzString& aName) override { return GLShaderCondition(aName, fCompression, fVersion); }
-  void AttachFragmentShader(const TzString&, const TzString&) override {}
-  void AttachVertexShader(const TzString&, const TzString&) override {}
-  bool Link(const TzString&) override { return false; }
-  void SetParam(const TzString&, float) override {}
-  void SetParam(const TzString&, int32_t) override {}
-  void SetParam(const TzString&, bool) override {}
-  void SetParam(const TzString&, float, float) override {}
-  void SetParam(const TzString&, float, float, float) override {}
-  void SetParam(const TzString&, float, float, float, float) override {}
-  void SetParam(const TzString&, const TzPoint2f&) override {}
-  void SetParam(const TzString&, const TzPoint3f&) override {}
-  void SetParam(const TzString&, const TzPoint4f&) override {}
-  void SetParam(const TzString&, const TzColor3f&) override {}
-  void SetParam(const TzString&, const TzColor4f&) override {}
-  void SetParamArray(const TzString&, const float*, int32_t, int32_t) override {}
-  void Activate() override {}
-  void DeActivate() override {}
 
  private:
   bool fCompression;
