@@ -643,43 +643,23 @@ void TzGLRender::DrawRect() {
   SetTexture1(nullptr);
   ApplyStencil();
   const TzQuad q = RotatedQuad(r.Dst.fX, r.Dst.fY, r.Dst.fHalfWidth, r.Dst.fHalfHeight, r.Angle);
-  if (InSet(r.Options, rdoShadow)) {
-    const TzBlendMode old = fBlendMode;
-    SetBlending(bmShadow);
-    glColor4f(0, 0, 0, A * mRenderShadow.Intensiveness * 0.25f * A);
-    const float o = mRenderShadow.Offset;
-    const float offsets[4][2] = {{o + 1, o + 1}, {o - 1, o + 1}, {o + 1, o - 1}, {o + 2, o + 2}};
+  auto quad = [&](float dx, float dy) {
     glBegin(GL_QUADS);
-    for (const auto& off : offsets) VertexQuad(q, off[0], off[1]);
+    VertexQuad(q, dx, dy);
     glEnd();
-    SetBlending(old);
-  }
-  if (InSet(r.Options, rdoBevel)) {
-    const float b = mRenderBevel.Offset;
-    glLineWidth(2);
-    const float d = mRenderBevel.DarkEdge, l = mRenderBevel.BrightEdge;
-    glColor4f(r.Color.R * d, r.Color.G * d, r.Color.B * d, A * A);
+  };
+  auto outline = [&](float dx, float dy) {
     glBegin(GL_LINE_LOOP);
-    VertexQuad(q, -b, -b);
+    VertexQuad(q, dx, dy);
     glEnd();
-    glColor4f(r.Color.R * l, r.Color.G * l, r.Color.B * l, A * A);
-    glBegin(GL_LINE_LOOP);
-    VertexQuad(q, b, b);
-    glEnd();
-  }
-  const bool opaque = A == 1 && fBlendMode == bmAlpha;
-  if (opaque) glDisable(GL_BLEND);
-  glColor4f(r.Color.R, r.Color.G, r.Color.B, A);
-  glBegin(GL_QUADS);
-  VertexQuad(q);
-  glEnd();
-  if (opaque) glEnable(GL_BLEND);
+  };
+  if (InSet(r.Options, rdoShadow)) DrawShapeShadow(A, 4, 0.25f, quad);
+  if (InSet(r.Options, rdoBevel)) DrawShapeBevel(r.Color, outline);
+  DrawShapeFill(r.Color, quad);
   if (r.BorderWidth > 0) {
     glLineWidth(r.BorderWidth);
     glColor4f(r.BorderColor.R, r.BorderColor.G, r.BorderColor.B, r.BorderColor.A);
-    glBegin(GL_LINE_LOOP);
-    VertexQuad(q);
-    glEnd();
+    outline(0, 0);
   }
 }
 
@@ -728,30 +708,9 @@ void TzGLRender::DrawEllipse() {
     for (const auto& p : pts) glVertex2f(cp.X + p.X + dx, cp.Y + p.Y + dy);
     glEnd();
   };
-  if (InSet(e.Options, rdoShadow)) {
-    const TzBlendMode old = fBlendMode;
-    SetBlending(bmShadow);
-    glColor4f(0, 0, 0, A * mRenderShadow.Intensiveness * 0.25f * A);
-    const float o = mRenderShadow.Offset;
-    fan(o + 1, o + 1);
-    fan(o - 1, o + 1);
-    fan(o + 1, o - 1);
-    fan(o + 2, o + 2);
-    SetBlending(old);
-  }
-  if (InSet(e.Options, rdoBevel)) {
-    const float b = mRenderBevel.Offset, dk = mRenderBevel.DarkEdge, br = mRenderBevel.BrightEdge;
-    glLineWidth(2);
-    glColor4f(e.Color.R * dk, e.Color.G * dk, e.Color.B * dk, A * A);
-    outline(-b, -b);
-    glColor4f(e.Color.R * br, e.Color.G * br, e.Color.B * br, A * A);
-    outline(b, b);
-  }
-  const bool opaque = A == 1 && fBlendMode == bmAlpha;
-  if (opaque) glDisable(GL_BLEND);
-  glColor4f(e.Color.R, e.Color.G, e.Color.B, A);
-  fan(0, 0);
-  if (opaque) glEnable(GL_BLEND);
+  if (InSet(e.Options, rdoShadow)) DrawShapeShadow(A, 4, 0.25f, fan);
+  if (InSet(e.Options, rdoBevel)) DrawShapeBevel(e.Color, outline);
+  DrawShapeFill(e.Color, fan);
   if (InSet(e.Options, rdoWireframe)) {
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
@@ -798,34 +757,46 @@ void TzGLRender::DrawArcSegment() {
     }
     glEnd();
   };
-  if (InSet(a.Options, rdoShadow)) {
-    const TzBlendMode old = fBlendMode;
-    SetBlending(bmShadow);
-    glColor4f(0, 0, 0, A * mRenderShadow.Intensiveness * 0.3333f * A);
-    const float o = mRenderShadow.Offset;
-    strip(o + 1, o + 1);
-    strip(o - 1, o + 1);
-    strip(o + 1, o - 1);
-    SetBlending(old);
-  }
-  if (InSet(a.Options, rdoBevel)) {
-    const float b = mRenderBevel.Offset, dk = mRenderBevel.DarkEdge, br = mRenderBevel.BrightEdge;
-    auto outline = [&](float dx, float dy) {
-      glBegin(GL_LINE_LOOP);
-      for (int32_t i = n - 1; i >= 0; --i) glVertex2f(inner[i].X + dx, inner[i].Y + dy);
-      for (int32_t i = 0; i < n; ++i) glVertex2f(outer[i].X + dx, outer[i].Y + dy);
-      glEnd();
-    };
-    glLineWidth(2);
-    glColor4f(a.Color.R * dk, a.Color.G * dk, a.Color.B * dk, A * A);
-    outline(-b, -b);
-    glColor4f(a.Color.R * br, a.Color.G * br, a.Color.B * br, A * A);
-    outline(b, b);
-  }
-  const bool opaque = A == 1 && fBlendMode == bmAlpha;
+  auto outline = [&](float dx, float dy) {
+    glBegin(GL_LINE_LOOP);
+    for (int32_t i = n - 1; i >= 0; --i) glVertex2f(inner[i].X + dx, inner[i].Y + dy);
+    for (int32_t i = 0; i < n; ++i) glVertex2f(outer[i].X + dx, outer[i].Y + dy);
+    glEnd();
+  };
+  if (InSet(a.Options, rdoShadow)) DrawShapeShadow(A, 3, 0.3333f, strip);
+  if (InSet(a.Options, rdoBevel)) DrawShapeBevel(a.Color, outline);
+  DrawShapeFill(a.Color, strip);
+}
+
+// A soft shadow: aCopies of the shape at the shadow offset and around it, each with its share
+// of the alpha.
+void TzGLRender::DrawShapeShadow(float aAlpha, int aCopies, float aShare, const TzShapeDraw& aDraw) {
+  const TzBlendMode old = fBlendMode;
+  SetBlending(bmShadow);
+  glColor4f(0, 0, 0, aAlpha * mRenderShadow.Intensiveness * aShare * aAlpha);
+  const float o = mRenderShadow.Offset;
+  const float offsets[4][2] = {{o + 1, o + 1}, {o - 1, o + 1}, {o + 1, o - 1}, {o + 2, o + 2}};
+  for (int i = 0; i < aCopies && i < 4; ++i) aDraw(offsets[i][0], offsets[i][1]);
+  SetBlending(old);
+}
+
+// The two-tone bevel: a dark outline up and left, a bright one down and right.
+void TzGLRender::DrawShapeBevel(const TzColor4f& aColor, const TzShapeDraw& aOutline) {
+  const float b = mRenderBevel.Offset, dk = mRenderBevel.DarkEdge, br = mRenderBevel.BrightEdge;
+  const float A = aColor.A;
+  glLineWidth(2);
+  glColor4f(aColor.R * dk, aColor.G * dk, aColor.B * dk, A * A);
+  aOutline(-b, -b);
+  glColor4f(aColor.R * br, aColor.G * br, aColor.B * br, A * A);
+  aOutline(b, b);
+}
+
+// The shape itself; a fully opaque alpha-blended shape skips blending.
+void TzGLRender::DrawShapeFill(const TzColor4f& aColor, const TzShapeDraw& aDraw) {
+  const bool opaque = aColor.A == 1 && fBlendMode == bmAlpha;
   if (opaque) glDisable(GL_BLEND);
-  glColor4f(a.Color.R, a.Color.G, a.Color.B, A);
-  strip(0, 0);
+  glColor4f(aColor.R, aColor.G, aColor.B, aColor.A);
+  aDraw(0, 0);
   if (opaque) glEnable(GL_BLEND);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include "Core/zApplication.h"
@@ -75,6 +76,11 @@ class TzGLRender : public TzRender {
   void DrawParticles(bool aAnimated);
   void SetTextureUnit(int aUnit, TzTexture*& aSlot, TzTexture* aTexture);
   void SetRepeat(bool aRepeat);
+  // The style options every shape shares; aDraw draws the shape moved by (dx, dy).
+  using TzShapeDraw = std::function<void(float aDx, float aDy)>;
+  void DrawShapeShadow(float aAlpha, int aCopies, float aShare, const TzShapeDraw& aDraw);
+  void DrawShapeBevel(const TzColor4f& aColor, const TzShapeDraw& aOutline);
+  void DrawShapeFill(const TzColor4f& aColor, const TzShapeDraw& aDraw);
 
   std::array<void (*)(), 9> fBlendModes{};
   TzPoint2f fRenderSize;
