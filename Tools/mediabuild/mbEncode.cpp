@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Resources/zTexData.h"
+
 namespace {
 
 uint8_t ToByte(float aValue) {
@@ -21,17 +23,6 @@ void PngWrite(png_structp aPng, png_bytep aData, png_size_t aLength) {
   out->insert(out->end(), aData, aData + aLength);
 }
 void PngFlush(png_structp) {}
-
-struct PngReadState {
-  const std::vector<uint8_t>* Bytes;
-  size_t Position;
-};
-void PngRead(png_structp aPng, png_bytep aData, png_size_t aLength) {
-  auto* st = static_cast<PngReadState*>(png_get_io_ptr(aPng));
-  if (st->Position + aLength > st->Bytes->size()) png_error(aPng, "truncated");
-  std::memcpy(aData, st->Bytes->data() + st->Position, aLength);
-  st->Position += aLength;
-}
 
 struct JpegError {
   jpeg_error_mgr Mgr;
@@ -197,69 +188,22 @@ std::vector<uint8_t> MbEncodeMp3(const TzMbAudio& aAudio, int aBitrateKbps) {
 }
 
 bool MbDecodePicture(const std::vector<uint8_t>& aBytes, TzMbImage& aImage) {
+  // The engine's own decoders: a source picture reads here exactly as the game reads it.
   static const uint8_t kPngSig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (aBytes.size() >= 8 && std::memcmp(aBytes.data(), kPngSig, 8) == 0) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) return false;
-    PngReadState st{&aBytes, 0};
-    if (setjmp(png_jmpbuf(png))) {
-      png_destroy_read_struct(&png, &info, nullptr);
+  TzTextureData data;
+  try {
+    if (aBytes.size() >= 8 && std::memcmp(aBytes.data(), kPngSig, 8) == 0)
+      data.Load_PNG(aBytes.data(), aBytes.size());
+    else if (aBytes.size() >= 3 && aBytes[0] == 0xFF && aBytes[1] == 0xD8)
+      data.Load_JPG(aBytes.data(), aBytes.size());
+    else
       return false;
-    }
-    png_set_read_fn(png, &st, PngRead);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_read_update_info(png, info);
-    const int w = static_cast<int>(png_get_image_width(png, info));
-    const int h = static_cast<int>(png_get_image_height(png, info));
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) png_error(png, "size");
-    const bool alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0;
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 4);
-    aImage = TzMbImage(w, h, alpha);
-    for (int y = 0; y < h; ++y) {
-      png_read_row(png, row.data(), nullptr);
-      for (int x = 0; x < w * 4; ++x) aImage.Pixels[static_cast<size_t>(y) * w * 4 + x] = row[x] / 255.0f;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+  } catch (const EzError&) {
+    return false;
   }
-  if (aBytes.size() >= 3 && aBytes[0] == 0xFF && aBytes[1] == 0xD8) {
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.Mgr);
-    err.Mgr.error_exit = JpegErrorExit;
-    if (setjmp(err.Jump)) {
-      jpeg_destroy_decompress(&cinfo);
-      return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, aBytes.data(), static_cast<unsigned long>(aBytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const int w = static_cast<int>(cinfo.output_width);
-    const int h = static_cast<int>(cinfo.output_height);
-    aImage = TzMbImage(w, h, false);
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-    while (cinfo.output_scanline < cinfo.output_height) {
-      const int y = static_cast<int>(cinfo.output_scanline);
-      JSAMPROW rows[1] = {row.data()};
-      jpeg_read_scanlines(&cinfo, rows, 1);
-      for (int x = 0; x < w; ++x) {
-        float* p = aImage.At(x, y);
-        p[0] = row[x * 3] / 255.0f;
-        p[1] = row[x * 3 + 1] / 255.0f;
-        p[2] = row[x * 3 + 2] / 255.0f;
-        p[3] = 1.0f;
-      }
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-  }
-  return false;
+  if (!data.Data() || data.Width() <= 0 || data.Height() <= 0) return false;
+  aImage = TzMbImage(data.Width(), data.Height(), data.BitsPerPixel() == bpp32);
+  const size_t count = static_cast<size_t>(data.Width()) * data.Height() * 4;
+  for (size_t k = 0; k < count; ++k) aImage.Pixels[k] = data.Data()[k] / 255.0f;
+  return true;
 }
