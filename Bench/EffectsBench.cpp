@@ -119,6 +119,7 @@ struct Scene {
     for (int i = 0; i < kSprites; ++i)
       Draw(40.0f + (i % 10) * 96.0f, 60.0f + (i / 10) * 130.0f, 96, 96, 96, 96, static_cast<float>(i * 7));
     effects->EndCapture();
+    render->FinishFrame();
     glFinish();
   }
 

@@ -142,6 +142,8 @@ void TzGLEffects::Update(float aTimeDelta) {
 
 void TzGLEffects::BeginCapture() {
   if (!fRender->mSettings.PostEffects || !fCaptureComplete) return;
+  // What was drawn before goes to the screen.
+  fRender->Flush();
   glBindFramebuffer(GL_FRAMEBUFFER, fRenderFrameBuf);
   // Displacement is rewritten every frame: what the scene does not cover stays neutral.
   GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
@@ -174,6 +176,8 @@ void TzGLEffects::DrawScreenQuad(float aTexScale) const {
 
 void TzGLEffects::EndCapture() {
   if (!fRender->mSettings.PostEffects || !fCaptureActive) return;
+  // The scene's last draws go into the capture before it is composed.
+  fRender->Flush();
   fCaptureActive = false;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "Core/zDisplay.h"
 #include "Core/zGLWnd.h"
@@ -19,34 +21,8 @@ TzEffectsClass gEffectsClass;
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr TzQuad kUnitQuad{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-
-// The shared vertex arrays: allocated once, grown to the largest particle system drawn.
-struct TzSharedArrays {
-  TzArrayOfQuad Quads;
-  std::vector<TzQuadColors4b> Colors;
-  TzArrayOfQuad Tex0, Tex1, AnimTex;
-};
-TzSharedArrays gArrays;
-
-void PointSharedArrays() {
-  glVertexPointer(2, GL_FLOAT, 0, gArrays.Quads.data());
-  glColorPointer(4, GL_UNSIGNED_BYTE, 0, gArrays.Colors.data());
-  glClientActiveTexture(GL_TEXTURE1);
-  glTexCoordPointer(2, GL_FLOAT, 0, gArrays.Tex1.data());
-  glClientActiveTexture(GL_TEXTURE0);
-  glTexCoordPointer(2, GL_FLOAT, 0, gArrays.Tex0.data());
-}
-
-// Grows the arrays to aCount quads (new unit-0 entries are the unit quad); true when they moved.
-bool GrowSharedArrays(size_t aCount) {
-  if (gArrays.Quads.size() >= aCount) return false;
-  gArrays.Quads.resize(aCount);
-  gArrays.Colors.resize(aCount);
-  gArrays.Tex0.resize(aCount, kUnitQuad);
-  gArrays.Tex1.resize(aCount);
-  gArrays.AnimTex.resize(aCount);
-  return true;
-}
+// Set to 1, the renderer draws with the classic pipeline instead of its own program.
+constexpr const char* kFixedFunctionEnv = "VORLAN_FIXED_FUNCTION";
 
 void BlendNone() { glDisable(GL_BLEND); }
 void BlendSet(GLenum aEquation, GLenum aSrc, GLenum aDst, GLenum aSrcA, GLenum aDstA) {
@@ -98,11 +74,22 @@ int32_t PointCount(double aValue) {
 
 bool Visible(float aAlpha) { return aAlpha >= 0.02f; }
 
-void VertexQuad(const TzQuad& q, float dx = 0, float dy = 0) {
-  glVertex2f(q.V1.X + dx, q.V1.Y + dy);
-  glVertex2f(q.V2.X + dx, q.V2.Y + dy);
-  glVertex2f(q.V3.X + dx, q.V3.Y + dy);
-  glVertex2f(q.V4.X + dx, q.V4.Y + dy);
+// Colour channel as the driver would store it: clamped to 0..1, rounded (NaN gives 0).
+uint8_t ColorByte(float aValue) { return static_cast<uint8_t>(ClampF(aValue * 255.0f + 0.5f, 0, 255)); }
+TzColor4b ToBytes(const TzColor4f& aColor) {
+  return {ColorByte(aColor.R), ColorByte(aColor.G), ColorByte(aColor.B), ColorByte(aColor.A)};
+}
+
+// Every corner finite: x - x is 0 for finite values and NaN for NaN and infinities.
+bool FiniteQuad(const TzQuad& q) {
+  const float s = (q.V1.X - q.V1.X) + (q.V1.Y - q.V1.Y) + (q.V2.X - q.V2.X) + (q.V2.Y - q.V2.Y) +
+                  (q.V3.X - q.V3.X) + (q.V3.Y - q.V3.Y) + (q.V4.X - q.V4.X) + (q.V4.Y - q.V4.Y);
+  return s == 0;
+}
+
+bool SameStencil(const TzRenderStencilTestSettings& a, const TzRenderStencilTestSettings& b) {
+  return a.Value == b.Value && a.TestMask == b.TestMask && a.WriteMask == b.WriteMask &&
+         a.TestFunction == b.TestFunction;
 }
 
 }  // namespace
@@ -145,6 +132,12 @@ TzGPUVendor ParseGPUVendor(std::string_view aVendor) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// ---------------------------------------------------------------------------------------------
+
+bool TzGLRender::TzDrawState::operator==(const TzDrawState& a) const {
+  return Mode == a.Mode && Size == a.Size && AlphaRef == a.AlphaRef && BlendOff == a.BlendOff &&
+         Wireframe == a.Wireframe && TexOff == a.TexOff && SameStencil(Stencil, a.Stencil);
+}
 
 TzGLRender::TzGLRender(const TzRenderContext& aContext) : TzRender(aContext) {
   if (mSettings.FullScreen && fContext.Display) {
@@ -162,11 +155,8 @@ TzGLRender::TzGLRender(const TzRenderContext& aContext) : TzRender(aContext) {
 
   glBlendEquation(GL_FUNC_ADD);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glClientActiveTexture(GL_TEXTURE1);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glClientActiveTexture(GL_TEXTURE0);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  // The vertex arrays (and the buffer they read) belong to the batch.
+  fBatch = std::make_unique<TzGLBatch>();
 
   fTextureClass = [](TzRender* aRender, const TzString& aFileName) -> TzTexture* {
     return new TzGLTexture(aRender, aFileName);
@@ -178,9 +168,6 @@ TzGLRender::TzGLRender(const TzRenderContext& aContext) : TzRender(aContext) {
   glDisable(GL_POLYGON_SMOOTH);
   glEnable(GL_STENCIL_TEST);
 
-  GrowSharedArrays(1000);
-  PointSharedArrays();
-
   fBlendModes = {BlendNone, BlendAlpha, BlendAdd, BlendSub, BlendShadow,
                  BlendMul, BlendScreen, BlendSrc2Dst, BlendAlphaForeground};
   glHint(GL_TEXTURE_COMPRESSION_HINT, GL_NICEST);
@@ -190,19 +177,24 @@ TzGLRender::TzGLRender(const TzRenderContext& aContext) : TzRender(aContext) {
 }
 
 TzGLRender::~TzGLRender() {
+  Flush();
   // Textures, shaders and effects are GL objects: free them while the context exists.
   fEffects.reset();
   for (auto& s : fShaders) s.reset();
   fShader = nullptr;
   ClearTextures();
-  glClientActiveTexture(GL_TEXTURE1);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glClientActiveTexture(GL_TEXTURE0);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  glUseProgram(0);
+  fPlain.reset();
+  fBatch.reset();
 }
 
 bool TzGLRender::Check() {
+  const bool ok = CheckHardware();
+  BuildPlainProgram();
+  return ok;
+}
+
+bool TzGLRender::CheckHardware() {
   const auto* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
   fGPUVendor = ParseGPUVendor(vendor ? vendor : "");
   const auto* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
@@ -232,14 +224,34 @@ bool TzGLRender::Check() {
   return true;
 }
 
+void TzGLRender::BuildPlainProgram() {
+  if (fPlainTried) return;
+  fPlainTried = true;
+  const char* forced = std::getenv(kFixedFunctionEnv);
+  if (forced && std::strcmp(forced, "1") == 0) {
+    LogAdd(u"Render: plain draws through the fixed-function pipeline (" + FromUtf8(kFixedFunctionEnv) + u"=1)");
+    return;
+  }
+  auto plain = std::make_unique<TzGLPlainProgram>();
+  TzString error;
+  if (!plain->Build(error)) {
+    LogAdd(u"Render: built-in program failed, plain draws through the fixed-function pipeline: " + error);
+    return;
+  }
+  fPlain = std::move(plain);
+  LogAdd(u"Render: plain draws through the built-in program");
+}
+
 void TzGLRender::SetBlending(TzBlendMode aValue) {
   if (aValue == fBlendMode || aValue > bmAlphaForeground) return;
+  Flush();
   fBlendMode = aValue;
   fBlendModes[aValue]();
 }
 
 void TzGLRender::SetTextureUnit(int aUnit, TzTexture*& aSlot, TzTexture* aTexture) {
   if (aSlot == aTexture) return;
+  Flush();
   glActiveTexture(GL_TEXTURE0 + aUnit);
   if (aTexture) {
     glBindTexture(GL_TEXTURE_2D, static_cast<TzGLTexture*>(aTexture)->Handle());
@@ -268,15 +280,24 @@ void TzGLRender::SetShaderType(TzShaderType aShaderType) {
   }
   if ((t == stEntityLight || t == stEntityLightA) && !mSettings.PerpixelLightning) t = stTexture;
   if (t != fShaderType) {
+    Flush();
     fShader = fShaders[t].get();
     fShaderType = t;
-    // A type without a loaded program draws with the fixed-function pipeline.
+    fLightsUploaded = false;
+    // A type without a loaded program draws with the fixed-function pipeline (or the
+    // renderer's own program, chosen when the draws are sent).
     if (fShader)
       fShader->Activate();
     else
       glUseProgram(0);
   }
   const bool colour = !(t == stDispNoise || t == stDisp || t == stDispA || mShadingSettings.LockColor);
+  const uint8_t masks = static_cast<uint8_t>((colour ? 0xF : 0) |
+                                             (t == stShadow ? 0 : (!mShadingSettings.LockDisp ? 0x30 : 0) |
+                                                                      (!mShadingSettings.LockBlur ? 0x40 : 0) | 0x80));
+  // Set on every call (others may have changed them); collected draws go first when they differ.
+  if (masks != fColorMasks) Flush();
+  fColorMasks = masks;
   glColorMaski(0, colour, colour, colour, colour);
   if (t == stShadow)
     glColorMaski(1, GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -365,25 +386,23 @@ void TzGLRender::UploadLightning(bool aFlipH, bool aFlipV) {
   TzShader* s = fShader;
   if (!s) return;
   const auto& g = mLightningSettings.Global;
-  s->SetParam(u"NormalsScale", aFlipH ? -1.0f : 1.0f, aFlipV ? -1.0f : 1.0f);
-  s->SetParam(u"GlobalLightDirection", g.LightDirection.X, g.LightDirection.Y, -g.LightDirection.Z);
-  s->SetParam(u"GlobalMinimumLevel", g.MinimumLevel);
-  s->SetParam(u"GlobalHighlight", g.Highlight);
-  s->SetParam(u"GlobalLightColor", g.LightColor);
-  s->SetParam(u"GlobalObjectHightlight", mShadingSettings.GlobalObjectHightlight);
-
+  TzLightUpload u;
+  u.NormalsScale[0] = aFlipH ? -1.0f : 1.0f;
+  u.NormalsScale[1] = aFlipV ? -1.0f : 1.0f;
+  u.Global[0] = g.LightDirection.X, u.Global[1] = g.LightDirection.Y, u.Global[2] = -g.LightDirection.Z;
+  u.Global[3] = g.MinimumLevel, u.Global[4] = g.Highlight;
+  u.Global[5] = g.LightColor.R, u.Global[6] = g.LightColor.G, u.Global[7] = g.LightColor.B;
+  u.Global[8] = mShadingSettings.GlobalObjectHightlight;
   // Drivers give 8 fixed-function lights; all 16 go to the shader as uniform arrays.
-  float diffuse[kMaxLightSources * 4] = {}, position[kMaxLightSources * 4] = {},
-        specular[kMaxLightSources * 4] = {}, spot[kMaxLightSources * 3] = {};
   const float height = static_cast<float>(Height());
   int32_t count = 0;
   for (; count < kMaxLightSources; ++count) {
     const TzLightSource& l = mLightningSettings.LightSources[count];
     if (l.LightColor.A == 0) break;
-    float* d = diffuse + count * 4;
-    float* p = position + count * 4;
-    float* sp = specular + count * 4;
-    float* sd = spot + count * 3;
+    float* d = u.Diffuse + count * 4;
+    float* p = u.Position + count * 4;
+    float* sp = u.Specular + count * 4;
+    float* sd = u.Spot + count * 3;
     d[0] = l.LightColor.R, d[1] = l.LightColor.G, d[2] = l.LightColor.B, d[3] = l.LightColor.A;
     p[0] = l.LightPosition.X, p[1] = height - l.LightPosition.Y, p[2] = l.LightPosition.Z, p[3] = l.Highlight;
     if (l.UseSpot) {
@@ -393,35 +412,158 @@ void TzGLRender::UploadLightning(bool aFlipH, bool aFlipV) {
       sp[0] = 3.0f, sp[1] = 3.0f;
     }
     sp[2] = l.FalloffDistance, sp[3] = l.Highlight;
-    if (count < fMaxFixedLights) {
-      const GLenum light = GL_LIGHT0 + count;
-      glLightfv(light, GL_DIFFUSE, d);
-      glLightfv(light, GL_POSITION, p);
-      if (l.UseSpot) glLightfv(light, GL_SPOT_DIRECTION, sd);
-      glLightfv(light, GL_SPECULAR, sp);
-    }
+    u.UseSpot[count] = l.UseSpot ? 1 : 0;
   }
-  s->SetParamArray(u"LightDiffuse", diffuse, 4, kMaxLightSources);
-  s->SetParamArray(u"LightPosition", position, 4, kMaxLightSources);
-  s->SetParamArray(u"LightSpecular", specular, 4, kMaxLightSources);
-  s->SetParamArray(u"LightSpotDirection", spot, 3, kMaxLightSources);
+  u.Count = count;
+  // Sprites under the same lights share one draw: nothing to send when nothing changed.
+  if (fLightsUploaded && std::memcmp(&u, &fLights, sizeof u) == 0) return;
+  Flush();
+  fLights = u;
+  fLightsUploaded = true;
+  s->SetParam(u"NormalsScale", u.NormalsScale[0], u.NormalsScale[1]);
+  s->SetParam(u"GlobalLightDirection", u.Global[0], u.Global[1], u.Global[2]);
+  s->SetParam(u"GlobalMinimumLevel", g.MinimumLevel);
+  s->SetParam(u"GlobalHighlight", g.Highlight);
+  s->SetParam(u"GlobalLightColor", g.LightColor);
+  s->SetParam(u"GlobalObjectHightlight", mShadingSettings.GlobalObjectHightlight);
+  for (int32_t i = 0; i < count && i < fMaxFixedLights; ++i) {
+    const GLenum light = GL_LIGHT0 + i;
+    glLightfv(light, GL_DIFFUSE, u.Diffuse + i * 4);
+    glLightfv(light, GL_POSITION, u.Position + i * 4);
+    if (u.UseSpot[i]) glLightfv(light, GL_SPOT_DIRECTION, u.Spot + i * 3);
+    glLightfv(light, GL_SPECULAR, u.Specular + i * 4);
+  }
+  s->SetParamArray(u"LightDiffuse", u.Diffuse, 4, kMaxLightSources);
+  s->SetParamArray(u"LightPosition", u.Position, 4, kMaxLightSources);
+  s->SetParamArray(u"LightSpecular", u.Specular, 4, kMaxLightSources);
+  s->SetParamArray(u"LightSpotDirection", u.Spot, 3, kMaxLightSources);
   s->SetParam(u"MaxLightIndex", count);
 }
 
-void TzGLRender::ApplyStencil() {
-  const auto& s = mStencilSettings;
-  if (s.WriteMask != 0) {
+// ---------------------------------------------------------------------------------------------
+// Batching
+
+TzGLRender::TzDrawState TzGLRender::DrawState(uint32_t aMode, float aAlphaRef) const {
+  TzDrawState s;
+  s.Mode = aMode;
+  s.AlphaRef = aAlphaRef;
+  s.Stencil = mStencilSettings;
+  return s;
+}
+
+void TzGLRender::Use(const TzDrawState& aState) {
+  if (fBatch->Empty()) {
+    fPending = aState;
+  } else if (!(aState == fPending)) {
+    Flush();
+    fPending = aState;
+  }
+}
+
+bool TzGLRender::AddQuad(const TzQuad& aCorners, const TzQuad& aTex0, const TzQuad& aTex1, TzColor4b aColor) {
+  const TzColor4b colors[4] = {aColor, aColor, aColor, aColor};
+  return AddQuad(aCorners, aTex0, aTex1, colors);
+}
+
+bool TzGLRender::AddQuad(const TzQuad& aCorners, const TzQuad& aTex0, const TzQuad& aTex1,
+                         const TzColor4b (&aColors)[4]) {
+  // A broken corner would spoil the whole draw it shares: the quad is left out.
+  if (!FiniteQuad(aCorners)) return false;
+  TzBatchVertex* v = fBatch->AddQuad();
+  const TzPoint2f* p[4] = {&aCorners.V1, &aCorners.V2, &aCorners.V3, &aCorners.V4};
+  const TzPoint2f* t0[4] = {&aTex0.V1, &aTex0.V2, &aTex0.V3, &aTex0.V4};
+  const TzPoint2f* t1[4] = {&aTex1.V1, &aTex1.V2, &aTex1.V3, &aTex1.V4};
+  for (int i = 0; i < 4; ++i) v[i] = {p[i]->X, p[i]->Y, t0[i]->X, t0[i]->Y, t1[i]->X, t1[i]->Y, aColors[i]};
+  return true;
+}
+
+void TzGLRender::AddShape(const std::vector<TzPoint2f>& aPoints, const std::vector<uint32_t>& aIndices, float aDx,
+                          float aDy, const TzColor4f& aColor) {
+  for (const TzPoint2f& p : aPoints)
+    if (!std::isfinite(p.X + aDx) || !std::isfinite(p.Y + aDy)) return;
+  uint32_t base = 0;
+  TzBatchVertex* v = fBatch->AddVertices(aPoints.size(), base);
+  const TzColor4b c = ToBytes(aColor);
+  for (const TzPoint2f& p : aPoints) *v++ = {p.X + aDx, p.Y + aDy, 0, 0, 1, 0, c};
+  for (uint32_t i : aIndices) fBatch->AddIndex(base + i);
+}
+
+void TzGLRender::Flush() {
+  if (!fBatch || fBatch->Empty()) return;
+  if (!fPlainTried) BuildPlainProgram();
+  const TzDrawState& s = fPending;
+  const auto& st = s.Stencil;
+  if (st.WriteMask != 0) {
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glStencilMask(s.WriteMask);
+    glStencilMask(st.WriteMask);
   } else {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   }
   // The library compares reference to stored value, so the comparisons are mirrored.
   static const GLenum kFuncs[8] = {GL_ALWAYS, GL_LESS, GL_GREATER, GL_LEQUAL, GL_GEQUAL, GL_EQUAL, GL_NOTEQUAL, GL_NEVER};
-  glStencilFunc(s.TestFunction < 8 ? kFuncs[s.TestFunction] : GL_ALWAYS, s.Value, s.TestMask);
+  glStencilFunc(st.TestFunction < 8 ? kFuncs[st.TestFunction] : GL_ALWAYS, st.Value, st.TestMask);
+  if (s.Mode == GL_LINES) glLineWidth(s.Size);
+  if (s.Mode == GL_POINTS) glPointSize(s.Size);
+  if (s.BlendOff) glDisable(GL_BLEND);
+  if (s.Wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+
+  const bool tex0 = fTexture0 && !(s.TexOff & 1), tex1 = fTexture1 && !(s.TexOff & 2);
+  // The renderer's own program serves every draw without a scene program.
+  const bool plain = fPlain && !fShader;
+  if (plain) {
+    fPlain->Use(tex0, tex1, s.AlphaRef, Width(), Height());
+  } else {
+    if (s.AlphaRef >= 0) {
+      glEnable(GL_ALPHA_TEST);
+      glAlphaFunc(GL_GREATER, s.AlphaRef);
+    }
+    for (int unit = 0; unit < 2; ++unit)
+      if (s.TexOff & (1 << unit)) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
+      }
+  }
+
+  fBatch->Draw(s.Mode, fCounters);
+
+  if (plain) {
+    // Between draws no program is current, as the shader type has it.
+    glUseProgram(0);
+  } else {
+    if (s.AlphaRef >= 0) glDisable(GL_ALPHA_TEST);
+    for (int unit = 0; unit < 2; ++unit)
+      if ((s.TexOff & (1 << unit)) && (unit == 0 ? fTexture0 : fTexture1)) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glEnable(GL_TEXTURE_2D);
+      }
+    if (s.TexOff) glActiveTexture(GL_TEXTURE0 + fPendingActiveUnit);
+  }
+  if (s.Wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  if (s.BlendOff && fBlendMode != bmNone) glEnable(GL_BLEND);
+  fLastState = s;
 }
 
+void TzGLRender::FinishFrame() {
+  Flush();
+  fLastFrameCounters = fCounters;
+  fCounters = {};
+  if (!fCountersLogged && fLastFrameCounters.Draws > 0) {
+    fCountersLogged = true;
+    LogAdd(u"Render: first frame " + IntToStr(static_cast<int32_t>(fLastFrameCounters.Draws)) + u" draws, " +
+           IntToStr(static_cast<int32_t>(fLastFrameCounters.Quads)) + u" quads");
+  }
+}
+
+void TzGLRender::ReadPixels(int32_t aX, int32_t aY, int32_t aW, int32_t aH, uint8_t* aRgba) {
+  Flush();
+  if (aW <= 0 || aH <= 0 || !aRgba) return;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(aX, aY, aW, aH, GL_RGBA, GL_UNSIGNED_BYTE, aRgba);
+}
+
+// Wrap modes are texture state: the draws collected before a change go first.
 void TzGLRender::SetRepeat(bool aRepeat) {
+  Flush();
   const GLint mode = aRepeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   TzTexture* units[2] = {fTexture1, fTexture0};
   for (int i = 0; i < 2; ++i) {
@@ -432,6 +574,9 @@ void TzGLRender::SetRepeat(bool aRepeat) {
   }
   glActiveTexture(GL_TEXTURE0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Textured draws
 
 void TzGLRender::DrawTexturedRect() {
   auto& r = mTextureDrawRect;
@@ -448,54 +593,44 @@ void TzGLRender::DrawTexturedRect() {
   }
   if (InSet(r.Flipping, fHorizontal)) std::swap(uL, uR);
   if (InSet(r.Flipping, fVertical)) std::swap(vT, vB);
-  gArrays.Tex0[0] = {{uL, vT}, {uR, vT}, {uR, vB}, {uL, vB}};
-  gArrays.Quads[0] = RotatedQuad(r.Dst.fX, r.Dst.fY, r.Dst.fHalfWidth, r.Dst.fHalfHeight, r.Angle);
-  gArrays.Tex1[0] = RotatedUnit1(r.Angle);
+  const TzQuad tex0{{uL, vT}, {uR, vT}, {uR, vB}, {uL, vB}};
+  const TzQuad corners = RotatedQuad(r.Dst.fX, r.Dst.fY, r.Dst.fHalfWidth, r.Dst.fHalfHeight, r.Angle);
+  const TzQuad tex1 = RotatedUnit1(r.Angle);
 
   if (fShaderType == stEntityLight || fShaderType == stEntityLightA)
     UploadLightning(InSet(r.Flipping, fHorizontal), InSet(r.Flipping, fVertical));
-  if (mShadingSettings.DropShadows && mSettings.Shadows) DrawDropShadows();
+  if (mShadingSettings.DropShadows && mSettings.Shadows) DrawDropShadows(corners, tex0, tex1);
 
   if (!r.ForceDrawOnlyShadows) {
-    ApplyStencil();
-    glColor4f(r.Color.R, r.Color.G, r.Color.B, r.Color.A);
+    float alphaRef = -1;
     switch (fTexture0->Kind()) {
       case tkRGB_A0:
       case tkNormalMap:
         if (fBlendMode == bmAlpha && r.Color.A == 1) SetBlending(bmNone);
-        glDrawArrays(GL_QUADS, 0, 4);
         break;
-      case tkRGB_A1:
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, std::max(r.Color.A * 0.5f, 0.02f));
-        glDrawArrays(GL_QUADS, 0, 4);
-        glDisable(GL_ALPHA_TEST);
-        break;
-      default: glDrawArrays(GL_QUADS, 0, 4); break;
+      case tkRGB_A1: alphaRef = std::max(r.Color.A * 0.5f, 0.02f); break;
+      default: break;
     }
+    Use(DrawState(GL_TRIANGLES, alphaRef));
+    AddQuad(corners, tex0, tex1, ToBytes(r.Color));
   }
   r.ForceDrawOnlyShadows = false;
   if (r.TextureRepeat) SetRepeat(false);
 }
 
-void TzGLRender::DrawDropShadows() {
+void TzGLRender::DrawDropShadows(const TzQuad& aCorners, const TzQuad& aTex0, const TzQuad& aTex1) {
   const TzBlendMode oldBlend = fBlendMode;
   const TzShaderType oldShader = fShaderType;
   const TzRenderStencilTestSettings oldStencil = mStencilSettings;
   SetBlending(bmSub);
   SetShaderType(stShadow);
-  TzQuad quad;
-  TzQuadColors4b colors;
-  glVertexPointer(2, GL_FLOAT, 0, &quad);
-  glColorPointer(4, GL_UNSIGNED_BYTE, 0, &colors);
-  glEnableClientState(GL_COLOR_ARRAY);
   if (mLightningSettings.Global.UseShadowStencilTest) mStencilSettings = {1, 1, 0, stf_Equal};
-  ApplyStencil();
+  Use(DrawState(GL_TRIANGLES));
 
-  const TzQuad& corners = gArrays.Quads[0];
-  const TzPoint2f* in[4] = {&corners.V1, &corners.V2, &corners.V3, &corners.V4};
+  TzQuad quad;
+  TzColor4b colors[4];
+  const TzPoint2f* in[4] = {&aCorners.V1, &aCorners.V2, &aCorners.V3, &aCorners.V4};
   TzPoint2f* out[4] = {&quad.V1, &quad.V2, &quad.V3, &quad.V4};
-  TzColor4b* col[4] = {&colors.V1, &colors.V2, &colors.V3, &colors.V4};
   for (const TzLightSource& l : mLightningSettings.LightSources) {
     if (!l.CastShadows) continue;
     const float g = mShadingSettings.ShadowGround + l.ShadowLightYOffset;
@@ -527,16 +662,14 @@ void TzGLRender::DrawDropShadows() {
         }
       }
       const float q = ClampF(1 - (g - y) / l.ShadowLinearFalloff, 0, 1);
-      col[i]->R = TruncByte(l.LightColor.R * 255);
-      col[i]->G = TruncByte(l.LightColor.G * 255);
-      col[i]->B = TruncByte(l.LightColor.B * 255);
-      col[i]->A = TruncByte(q * l.LightColor.A * 255 * l.ShadowIntensivity * k);
+      colors[i].R = TruncByte(l.LightColor.R * 255);
+      colors[i].G = TruncByte(l.LightColor.G * 255);
+      colors[i].B = TruncByte(l.LightColor.B * 255);
+      colors[i].A = TruncByte(q * l.LightColor.A * 255 * l.ShadowIntensivity * k);
     }
-    if (usable) glDrawArrays(GL_QUADS, 0, 4);
+    if (usable) AddQuad(quad, aTex0, aTex1, colors);
   }
 
-  glDisableClientState(GL_COLOR_ARRAY);
-  PointSharedArrays();
   SetBlending(oldBlend);
   SetShaderType(oldShader);
   mStencilSettings = oldStencil;
@@ -546,18 +679,10 @@ void TzGLRender::DrawTexturedFont() {
   auto& f = mTextureDrawFont;
   if (!fTexture0 || !Visible(f.Color.A) || f.Count == 0) return;
   SetTexture1(nullptr);
-  glColor4f(f.Color.R, f.Color.G, f.Color.B, f.Color.A);
-  glEnable(GL_ALPHA_TEST);
-  glAlphaFunc(GL_GREATER, fTexture0->Kind() == tkRGB_A1 ? std::max(f.Color.A * 0.5f, 0.05f) : 0.05f);
-  ApplyStencil();
+  Use(DrawState(GL_TRIANGLES, fTexture0->Kind() == tkRGB_A1 ? std::max(f.Color.A * 0.5f, 0.05f) : 0.05f));
   const size_t n = std::min({static_cast<size_t>(std::max(f.Index, 0)), f.Dst.size(), f.Src.size()});
-  if (n > 0) {
-    glVertexPointer(2, GL_FLOAT, 0, f.Dst.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, f.Src.data());
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(n * 4));
-    PointSharedArrays();
-  }
-  glDisable(GL_ALPHA_TEST);
+  const TzColor4b c = ToBytes(f.Color);
+  for (size_t i = 0; i < n; ++i) AddQuad(f.Dst[i], f.Src[i], RotatedUnit1(0), c);
 }
 
 void TzGLRender::DrawTexturedParticles() { DrawParticles(false); }
@@ -582,13 +707,11 @@ void TzGLRender::DrawParticles(bool aAnimated) {
   // Frame size 0 or a sheet smaller than one frame: no frame to draw.
   if (aAnimated && p.FramesCache.empty()) return;
 
-  if (GrowSharedArrays(static_cast<size_t>(std::max(p.Particles->MaxCount(), 0)))) PointSharedArrays();
-  gArrays.Tex0[0] = kUnitQuad;
-  const size_t capacity = gArrays.Quads.size();
+  // The lighting of the first visible particle goes with the whole system.
+  bool started = false;
+  const float alphaRef = fTexture0->Kind() == tkRGB_A1 ? std::max(p.EmiterColor.A * 0.5f, 0.02f) : -1.0f;
   const int32_t lastFrame = static_cast<int32_t>(p.FramesCache.size()) - 1;
-  size_t n = 0;
   p.Particles->ForEachActive([&](const TzRenderParticle& q) {
-    if (n >= capacity) return;
     const float x = q.Position.X * p.Zoom.X + p.Emitter.X, y = q.Position.Y * p.Zoom.Y + p.Emitter.Y;
     const float w = p.ParticleSize.X * 0.5f * q.Scale.X, h = p.ParticleSize.Y * 0.5f * q.Scale.Y;
     float mx = w, my = h;
@@ -600,125 +723,121 @@ void TzGLRender::DrawParticles(bool aAnimated) {
     c.B = TruncByte(q.Color.B * p.EmiterColor.B);
     c.A = TruncByte(q.Color.A * p.EmiterColor.A);
     if (c.A == 0) return;
-    gArrays.Quads[n] = RotatedQuad(x, y, w, h, q.Angle);
-    gArrays.Colors[n] = {c, c, c, c};
-    gArrays.Tex1[n] = RotatedUnit1(q.Angle);
+    if (!started) {
+      started = true;
+      if (fShaderType == stEntityLight || fShaderType == stEntityLightA) UploadLightning(false, false);
+      Use(DrawState(GL_TRIANGLES, alphaRef));
+    }
+    const TzQuad* tex0 = &kUnitQuad;
     if (aAnimated) {
       const int32_t frame = static_cast<int32_t>(ClampF(q.Frame, 0, static_cast<float>(lastFrame)));
-      gArrays.AnimTex[n] = p.FramesCache[static_cast<size_t>(frame)];
+      tex0 = &p.FramesCache[static_cast<size_t>(frame)];
     }
-    ++n;
+    AddQuad(RotatedQuad(x, y, w, h, q.Angle), *tex0, RotatedUnit1(q.Angle), c);
   });
-  if (n == 0) return;
-  if (fShaderType == stEntityLight || fShaderType == stEntityLightA) UploadLightning(false, false);
-  ApplyStencil();
-  const bool alphaTest = fTexture0->Kind() == tkRGB_A1;
-  if (alphaTest) {
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, std::max(p.EmiterColor.A * 0.5f, 0.02f));
-  }
-  if (aAnimated) glTexCoordPointer(2, GL_FLOAT, 0, gArrays.AnimTex.data());
-  glEnableClientState(GL_COLOR_ARRAY);
-  glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(n * 4));
-  glDisableClientState(GL_COLOR_ARRAY);
-  if (aAnimated) glTexCoordPointer(2, GL_FLOAT, 0, gArrays.Tex0.data());
-  if (alphaTest) glDisable(GL_ALPHA_TEST);
 }
 
 void TzGLRender::LockScreenRegion(int32_t aX, int32_t aY, int32_t aW, int32_t aH) {
+  Flush();
   glScissor(aX, aY, std::max(aW, 0), std::max(aH, 0));
   glEnable(GL_SCISSOR_TEST);
 }
 
-void TzGLRender::UnLockScreenRegion() { glDisable(GL_SCISSOR_TEST); }
+void TzGLRender::UnLockScreenRegion() {
+  Flush();
+  glDisable(GL_SCISSOR_TEST);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Untextured shapes
+
+namespace {
+
+// Index lists of the shapes' primitives over their point lists.
+std::vector<uint32_t> QuadIndices(uint32_t aQuads) {
+  std::vector<uint32_t> ix;
+  for (uint32_t q = 0; q < aQuads; ++q)
+    for (uint32_t i : {0u, 1u, 3u, 1u, 2u, 3u}) ix.push_back(q * 4 + i);
+  return ix;
+}
+// A fan around point 0 through points 1..n-1.
+std::vector<uint32_t> FanIndices(uint32_t aPoints) {
+  std::vector<uint32_t> ix;
+  for (uint32_t i = 2; i < aPoints; ++i) ix.insert(ix.end(), {0, i - 1, i});
+  return ix;
+}
+// A closed outline through points aFirst.. in order.
+std::vector<uint32_t> LoopIndices(uint32_t aFirst, uint32_t aPoints) {
+  std::vector<uint32_t> ix;
+  for (uint32_t i = 0; i < aPoints; ++i) ix.insert(ix.end(), {aFirst + i, aFirst + (i + 1) % aPoints});
+  return ix;
+}
+
+}  // namespace
+
+void TzGLRender::UntexturedStart() {
+  SetTexture0(nullptr);
+  SetTexture1(nullptr);
+}
 
 void TzGLRender::DrawRect() {
   const auto& r = mRenderDrawRect;
   const float A = r.Color.A;
   if (!Visible(A)) return;
-  SetTexture0(nullptr);
-  SetTexture1(nullptr);
-  ApplyStencil();
+  UntexturedStart();
   const TzQuad q = RotatedQuad(r.Dst.fX, r.Dst.fY, r.Dst.fHalfWidth, r.Dst.fHalfHeight, r.Angle);
-  auto quad = [&](float dx, float dy) {
-    glBegin(GL_QUADS);
-    VertexQuad(q, dx, dy);
-    glEnd();
-  };
-  auto outline = [&](float dx, float dy) {
-    glBegin(GL_LINE_LOOP);
-    VertexQuad(q, dx, dy);
-    glEnd();
-  };
-  if (InSet(r.Options, rdoShadow)) DrawShapeShadow(A, 4, 0.25f, quad);
-  if (InSet(r.Options, rdoBevel)) DrawShapeBevel(r.Color, outline);
-  DrawShapeFill(r.Color, quad);
-  if (r.BorderWidth > 0) {
-    glLineWidth(r.BorderWidth);
-    glColor4f(r.BorderColor.R, r.BorderColor.G, r.BorderColor.B, r.BorderColor.A);
-    outline(0, 0);
-  }
+  const TzShape shape{{q.V1, q.V2, q.V3, q.V4}, QuadIndices(1), LoopIndices(0, 4)};
+  DrawShape(shape, r.Options, r.Color, 4, 0.25f);
+  if (r.BorderWidth > 0) DrawShapeOutline(shape, r.BorderWidth, 0, 0, r.BorderColor);
 }
 
 void TzGLRender::DrawLine() {
   const auto& l = mRenderDrawLine;
   if (!Visible(l.ColorA.A) && !Visible(l.ColorB.A)) return;
-  SetTexture0(nullptr);
-  SetTexture1(nullptr);
-  ApplyStencil();
-  glLineWidth(l.LineWidth);
-  glBegin(GL_LINES);
-  glColor4f(l.ColorA.R, l.ColorA.G, l.ColorA.B, l.ColorA.A);
-  glVertex2f(l.PointA.X, l.PointA.Y);
-  glColor4f(l.ColorB.R, l.ColorB.G, l.ColorB.B, l.ColorB.A);
-  glVertex2f(l.PointB.X, l.PointB.Y);
-  glEnd();
+  UntexturedStart();
+  if (!std::isfinite(l.PointA.X) || !std::isfinite(l.PointA.Y) || !std::isfinite(l.PointB.X) ||
+      !std::isfinite(l.PointB.Y))
+    return;
+  TzDrawState s = DrawState(GL_LINES);
+  s.Size = l.LineWidth;
+  Use(s);
+  uint32_t base = 0;
+  TzBatchVertex* v = fBatch->AddVertices(2, base);
+  v[0] = {l.PointA.X, l.PointA.Y, 0, 0, 1, 0, ToBytes(l.ColorA)};
+  v[1] = {l.PointB.X, l.PointB.Y, 0, 0, 1, 0, ToBytes(l.ColorB)};
+  fBatch->AddIndex(base);
+  fBatch->AddIndex(base + 1);
 }
 
 void TzGLRender::DrawEllipse() {
   const auto& e = mRenderDrawEllipse;
   const float A = e.Color.A;
   if (!Visible(A)) return;
-  SetTexture0(nullptr);
-  SetTexture1(nullptr);
-  ApplyStencil();
+  UntexturedStart();
   const int32_t n = PointCount((static_cast<double>(e.Radius.X) + e.Radius.Y) * 360 * 0.001);
   // One point would need a step of 2π / 0.
   if (n < 2) return;
-  std::vector<TzPoint2f> pts(static_cast<size_t>(n));
+  // Point 0 is the centre, the outline follows.
+  TzShape shape;
+  shape.Points.resize(static_cast<size_t>(n) + 1);
+  shape.Points[0] = e.CenterPoint;
   const float d = 2 * kPi / static_cast<float>(n - 1);
   const float c = std::cos(e.Angle), s = std::sin(e.Angle);
   for (int32_t j = 0; j < n; ++j) {
     const float t = static_cast<float>(j) * d;
-    pts[j] = {c * std::sin(t) * e.Radius.X + s * std::cos(t) * e.Radius.Y,
-              s * std::sin(t) * e.Radius.X - c * std::cos(t) * e.Radius.Y};
+    shape.Points[j + 1] = {e.CenterPoint.X + c * std::sin(t) * e.Radius.X + s * std::cos(t) * e.Radius.Y,
+                           e.CenterPoint.Y + s * std::sin(t) * e.Radius.X - c * std::cos(t) * e.Radius.Y};
   }
-  const TzPoint2f& cp = e.CenterPoint;
-  auto fan = [&](float dx, float dy) {
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex2f(cp.X + dx, cp.Y + dy);
-    for (const auto& p : pts) glVertex2f(cp.X + p.X + dx, cp.Y + p.Y + dy);
-    glEnd();
-  };
-  auto outline = [&](float dx, float dy) {
-    glBegin(GL_LINE_LOOP);
-    for (const auto& p : pts) glVertex2f(cp.X + p.X + dx, cp.Y + p.Y + dy);
-    glEnd();
-  };
-  if (InSet(e.Options, rdoShadow)) DrawShapeShadow(A, 4, 0.25f, fan);
-  if (InSet(e.Options, rdoBevel)) DrawShapeBevel(e.Color, outline);
-  DrawShapeFill(e.Color, fan);
+  shape.Fill = FanIndices(static_cast<uint32_t>(n) + 1);
+  shape.Outline = LoopIndices(1, static_cast<uint32_t>(n));
+  DrawShape(shape, e.Options, e.Color, 4, 0.25f);
   if (InSet(e.Options, rdoWireframe)) {
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    fan(0, 0);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    // Blending back as the current mode has it.
-    if (fBlendMode != bmNone) glEnable(GL_BLEND);
+    // The fill's triangles as lines, white, blending off.
+    TzDrawState w = DrawState(GL_TRIANGLES);
+    w.BlendOff = true;
+    w.Wireframe = true;
+    Use(w);
+    AddShape(shape.Points, shape.Fill, 0, 0, {1, 1, 1, 1});
   }
 }
 
@@ -726,9 +845,7 @@ void TzGLRender::DrawArcSegment() {
   const auto& a = mRenderDrawArcSegment;
   const float A = a.Color.A;
   if (!Visible(A)) return;
-  SetTexture0(nullptr);
-  SetTexture1(nullptr);
-  ApplyStencil();
+  UntexturedStart();
   const int32_t n = PointCount((static_cast<double>(a.ToAngle) - a.FromAngle) *
                                (static_cast<double>(a.InnerRadius) + a.OuterRadius) * 0.003);
   if (n < 2) return;
@@ -736,80 +853,84 @@ void TzGLRender::DrawArcSegment() {
   // A ring without a hole has no inner edge to trim.
   const float innerTrim = a.InnerRadius != 0 ? a.ArcOffset * 180 / (a.InnerRadius * kPi) : 0.0f;
   const float soft = a.SoftCorners ? 2.0f : 0.0f;
+  // Points 0..n-1 are the inner edge, n..2n-1 the outer one.
+  TzShape shape;
   auto edge = [&](float aRadius, float aTrim, float aEndAdjust) {
-    std::vector<TzPoint2f> pts(static_cast<size_t>(n));
     const float start = a.FromAngle + aTrim, end = a.ToAngle - aTrim;
     const float step = (end - start) / static_cast<float>(n - 1);
     for (int32_t i = 0; i < n; ++i) {
       const float phi = (start + step * static_cast<float>(i)) * kPi / 180.0f;
       const float r = (i == 0 || i == n - 1) ? aRadius + aEndAdjust : aRadius;
-      pts[i] = {a.CenterPoint.X + r * std::cos(phi), a.CenterPoint.Y - r * std::sin(phi)};
+      shape.Points.push_back({a.CenterPoint.X + r * std::cos(phi), a.CenterPoint.Y - r * std::sin(phi)});
     }
-    return pts;
   };
-  const std::vector<TzPoint2f> inner = edge(a.InnerRadius, innerTrim, -soft);
-  const std::vector<TzPoint2f> outer = edge(a.OuterRadius, outerTrim, soft);
-  auto strip = [&](float dx, float dy) {
-    glBegin(GL_QUAD_STRIP);
-    for (int32_t i = 0; i < n; ++i) {
-      glVertex2f(inner[i].X + dx, inner[i].Y + dy);
-      glVertex2f(outer[i].X + dx, outer[i].Y + dy);
-    }
-    glEnd();
-  };
-  auto outline = [&](float dx, float dy) {
-    glBegin(GL_LINE_LOOP);
-    for (int32_t i = n - 1; i >= 0; --i) glVertex2f(inner[i].X + dx, inner[i].Y + dy);
-    for (int32_t i = 0; i < n; ++i) glVertex2f(outer[i].X + dx, outer[i].Y + dy);
-    glEnd();
-  };
-  if (InSet(a.Options, rdoShadow)) DrawShapeShadow(A, 3, 0.3333f, strip);
-  if (InSet(a.Options, rdoBevel)) DrawShapeBevel(a.Color, outline);
-  DrawShapeFill(a.Color, strip);
+  edge(a.InnerRadius, innerTrim, -soft);
+  edge(a.OuterRadius, outerTrim, soft);
+  const auto un = static_cast<uint32_t>(n);
+  // The strip's quads: inner i, outer i, outer i+1, inner i+1.
+  for (uint32_t i = 0; i + 1 < un; ++i)
+    for (uint32_t k : {i, un + i, i + 1, un + i, un + i + 1, i + 1}) shape.Fill.push_back(k);
+  // The outline: inner edge from end to start, then outer edge from start to end.
+  std::vector<uint32_t> loop;
+  for (uint32_t i = un; i-- > 0;) loop.push_back(i);
+  for (uint32_t i = 0; i < un; ++i) loop.push_back(un + i);
+  for (size_t i = 0; i < loop.size(); ++i) shape.Outline.insert(shape.Outline.end(), {loop[i], loop[(i + 1) % loop.size()]});
+  DrawShape(shape, a.Options, a.Color, 3, 0.3333f);
 }
 
-// A soft shadow: aCopies of the shape at the shadow offset and around it, each with its share
-// of the alpha.
-void TzGLRender::DrawShapeShadow(float aAlpha, int aCopies, float aShare, const TzShapeDraw& aDraw) {
-  const TzBlendMode old = fBlendMode;
-  SetBlending(bmShadow);
-  glColor4f(0, 0, 0, aAlpha * mRenderShadow.Intensiveness * aShare * aAlpha);
-  const float o = mRenderShadow.Offset;
-  const float offsets[4][2] = {{o + 1, o + 1}, {o - 1, o + 1}, {o + 1, o - 1}, {o + 2, o + 2}};
-  for (int i = 0; i < aCopies && i < 4; ++i) aDraw(offsets[i][0], offsets[i][1]);
-  SetBlending(old);
-}
-
-// The two-tone bevel: a dark outline up and left, a bright one down and right.
-void TzGLRender::DrawShapeBevel(const TzColor4f& aColor, const TzShapeDraw& aOutline) {
-  const float b = mRenderBevel.Offset, dk = mRenderBevel.DarkEdge, br = mRenderBevel.BrightEdge;
+// The style options every shape shares, then the fill.
+void TzGLRender::DrawShape(const TzShape& aShape, TzRenderDrawOptions aOptions, const TzColor4f& aColor,
+                           int aShadowCopies, float aShadowShare) {
   const float A = aColor.A;
-  glLineWidth(2);
-  glColor4f(aColor.R * dk, aColor.G * dk, aColor.B * dk, A * A);
-  aOutline(-b, -b);
-  glColor4f(aColor.R * br, aColor.G * br, aColor.B * br, A * A);
-  aOutline(b, b);
+  if (InSet(aOptions, rdoShadow)) {
+    // A soft shadow: copies of the shape at the shadow offset and around it, each with its
+    // share of the alpha.
+    const TzBlendMode old = fBlendMode;
+    SetBlending(bmShadow);
+    Use(DrawState(GL_TRIANGLES));
+    const TzColor4f shadow{0, 0, 0, A * mRenderShadow.Intensiveness * aShadowShare * A};
+    const float o = mRenderShadow.Offset;
+    const float offsets[4][2] = {{o + 1, o + 1}, {o - 1, o + 1}, {o + 1, o - 1}, {o + 2, o + 2}};
+    for (int i = 0; i < aShadowCopies && i < 4; ++i) AddShape(aShape.Points, aShape.Fill, offsets[i][0], offsets[i][1], shadow);
+    SetBlending(old);
+  }
+  if (InSet(aOptions, rdoBevel)) {
+    // The two-tone bevel: a dark outline up and left, a bright one down and right.
+    const float b = mRenderBevel.Offset, dk = mRenderBevel.DarkEdge, br = mRenderBevel.BrightEdge;
+    DrawShapeOutline(aShape, 2, -b, -b, {aColor.R * dk, aColor.G * dk, aColor.B * dk, A * A});
+    DrawShapeOutline(aShape, 2, b, b, {aColor.R * br, aColor.G * br, aColor.B * br, A * A});
+  }
+  // A fully opaque alpha-blended shape skips blending.
+  TzDrawState fill = DrawState(GL_TRIANGLES);
+  fill.BlendOff = A == 1 && fBlendMode == bmAlpha;
+  Use(fill);
+  AddShape(aShape.Points, aShape.Fill, 0, 0, aColor);
 }
 
-// The shape itself; a fully opaque alpha-blended shape skips blending.
-void TzGLRender::DrawShapeFill(const TzColor4f& aColor, const TzShapeDraw& aDraw) {
-  const bool opaque = aColor.A == 1 && fBlendMode == bmAlpha;
-  if (opaque) glDisable(GL_BLEND);
-  glColor4f(aColor.R, aColor.G, aColor.B, aColor.A);
-  aDraw(0, 0);
-  if (opaque) glEnable(GL_BLEND);
+void TzGLRender::DrawShapeOutline(const TzShape& aShape, float aWidth, float aDx, float aDy,
+                                  const TzColor4f& aColor) {
+  TzDrawState s = DrawState(GL_LINES);
+  s.Size = aWidth;
+  Use(s);
+  AddShape(aShape.Points, aShape.Outline, aDx, aDy, aColor);
 }
 
 void TzGLRender::DrawPoint(float aX, float aY, float aSize) {
   GLint unit = GL_TEXTURE0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-  glDisable(GL_TEXTURE_2D);
-  glColor4f(1, 1, 1, 1);
-  glPointSize(aSize);
-  glBegin(GL_POINTS);
-  glVertex2f(aX, aY);
-  glEnd();
-  // Texturing back on only where a texture is bound, so the cached state stays true.
-  const TzTexture* bound = unit == GL_TEXTURE1 ? fTexture1 : fTexture0;
-  if (bound) glEnable(GL_TEXTURE_2D);
+  // No stencil rules of its own: the point goes with the stencil state of the draw before it.
+  TzDrawState s = fBatch->Empty() ? fLastState : fPending;
+  s.Mode = GL_POINTS;
+  s.Size = aSize;
+  s.AlphaRef = -1;
+  s.BlendOff = s.Wireframe = false;
+  // Texturing off on the active unit only.
+  s.TexOff = unit == GL_TEXTURE1 ? 2 : 1;
+  Use(s);
+  fPendingActiveUnit = unit == GL_TEXTURE1 ? 1 : 0;
+  if (!std::isfinite(aX) || !std::isfinite(aY)) return;
+  uint32_t base = 0;
+  TzBatchVertex* v = fBatch->AddVertices(1, base);
+  v[0] = {aX, aY, 0, 0, 1, 0, {255, 255, 255, 255}};
+  fBatch->AddIndex(base);
 }

@@ -111,10 +111,12 @@ bool TzGLShader::Link(const TzString& aName) {
     LogAdd(text);
     return false;
   }
+  fRender->Flush();
   glLinkProgram(fProgramObj);
   if (!CheckStatus(fProgramObj, GL_LINK_STATUS, true, aName)) return false;
-  // Relinking moves uniforms: forget every cached location.
+  // Relinking moves uniforms: forget every cached location and value.
   fUniforms.clear();
+  fValues.clear();
   glUseProgram(fProgramObj);
   for (int32_t unit = 0; unit <= 4; ++unit) SetParam(u"tex_" + IntToStr(unit), unit);
   glUseProgram(0);
@@ -122,8 +124,25 @@ bool TzGLShader::Link(const TzString& aName) {
   return CheckStatus(fProgramObj, GL_VALIDATE_STATUS, true, aName);
 }
 
-void TzGLShader::Activate() { glUseProgram(fProgramObj); }
-void TzGLShader::DeActivate() { glUseProgram(0); }
+void TzGLShader::Activate() {
+  fRender->Flush();
+  glUseProgram(fProgramObj);
+}
+
+void TzGLShader::DeActivate() {
+  fRender->Flush();
+  glUseProgram(0);
+}
+
+bool TzGLShader::Changed(int32_t aLocation, const void* aValue, size_t aBytes) {
+  std::vector<uint8_t>& last = fValues[aLocation];
+  if (last.size() == aBytes && std::memcmp(last.data(), aValue, aBytes) == 0) return false;
+  // Draws collected under the old value go first.
+  fRender->Flush();
+  const auto* bytes = static_cast<const uint8_t*>(aValue);
+  last.assign(bytes, bytes + aBytes);
+  return true;
+}
 
 int32_t TzGLShader::UniformLocation(const TzString& aUniformName) {
   auto it = fUniforms.find(aUniformName);
@@ -153,32 +172,37 @@ int32_t TzGLShader::UniformLocation(const TzString& aUniformName) {
 
 void TzGLShader::SetParam(const TzString& aUniformName, float aValue) {
   const GLint l = UniformLocation(aUniformName);
-  if (l >= 0) glUniform1f(l, Finite(aValue));
+  const float v = Finite(aValue);
+  if (l >= 0 && Changed(l, &v, sizeof v)) glUniform1f(l, v);
 }
 
 void TzGLShader::SetParam(const TzString& aUniformName, int32_t aValue) {
   const GLint l = UniformLocation(aUniformName);
-  if (l >= 0) glUniform1i(l, aValue);
+  if (l >= 0 && Changed(l, &aValue, sizeof aValue)) glUniform1i(l, aValue);
 }
 
 void TzGLShader::SetParam(const TzString& aUniformName, bool aValue) {
   const GLint l = UniformLocation(aUniformName);
-  if (l >= 0) glUniform1i(l, aValue ? 1 : 0);
+  const int32_t v = aValue ? 1 : 0;
+  if (l >= 0 && Changed(l, &v, sizeof v)) glUniform1i(l, v);
 }
 
 void TzGLShader::SetParam(const TzString& aUniformName, float aV1, float aV2) {
   const GLint l = UniformLocation(aUniformName);
-  if (l >= 0) glUniform2f(l, Finite(aV1), Finite(aV2));
+  const float v[2] = {Finite(aV1), Finite(aV2)};
+  if (l >= 0 && Changed(l, v, sizeof v)) glUniform2fv(l, 1, v);
 }
 
 void TzGLShader::SetParam(const TzString& aUniformName, float aV1, float aV2, float aV3) {
   const GLint l = UniformLocation(aUniformName);
-  if (l >= 0) glUniform3f(l, Finite(aV1), Finite(aV2), Finite(aV3));
+  const float v[3] = {Finite(aV1), Finite(aV2), Finite(aV3)};
+  if (l >= 0 && Changed(l, v, sizeof v)) glUniform3fv(l, 1, v);
 }
 
 void TzGLShader::SetParam(const TzString& aUniformName, float aV1, float aV2, float aV3, float aV4) {
   const GLint l = UniformLocation(aUniformName);
-  if (l >= 0) glUniform4f(l, Finite(aV1), Finite(aV2), Finite(aV3), Finite(aV4));
+  const float v[4] = {Finite(aV1), Finite(aV2), Finite(aV3), Finite(aV4)};
+  if (l >= 0 && Changed(l, v, sizeof v)) glUniform4fv(l, 1, v);
 }
 
 void TzGLShader::SetParam(const TzString& aUniformName, const TzPoint2f& aValue) {
@@ -208,6 +232,7 @@ void TzGLShader::SetParamArray(const TzString& aUniformName, const float* aValue
   if (l < 0) return;
   std::vector<float> values(aValues, aValues + static_cast<size_t>(aComponents) * static_cast<size_t>(aCount));
   for (float& v : values) v = Finite(v);
+  if (!Changed(l, values.data(), values.size() * sizeof(float))) return;
   switch (aComponents) {
     case 1: glUniform1fv(l, aCount, values.data()); break;
     case 2: glUniform2fv(l, aCount, values.data()); break;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "zGLRender.h"
 #include "zRender.h"
@@ -58,7 +59,12 @@ class TzGLShader : public TzShader {
   // Reads the status; when it is not success shows the driver's log and writes the two log lines.
   bool CheckStatus(uint32_t aObject, uint32_t aStatus, bool aIsProgram, const TzString& aName);
 
+  // Whether a uniform's value differs from the one it last got (then collected draws are sent
+  // first and the new value remembered).
+  bool Changed(int32_t aLocation, const void* aValue, size_t aBytes);
+
   uint32_t fProgramObj = 0;
   std::unique_ptr<char[]> fErrorText;
   std::map<TzString, int32_t, TzCaseInsensitiveLess> fUniforms;
+  std::map<int32_t, std::vector<uint8_t>> fValues;
 };

@@ -149,6 +149,8 @@ void TzGLTexture::SetFiltering() {
 
 void TzGLTexture::Upload(TzTextureData& aData) {
   if (!aData.Data() || aData.Width() <= 0 || aData.Height() <= 0) return;
+  // Collected draws that sample this texture see the old picture.
+  fRender->Flush();
   const TzRenderSettings& settings = fRender->mSettings;
   const TzTextureFlags flags = ParseTextureFlags(fFileName);
   fKind = flags.HasKind ? flags.Kind : (aData.BitsPerPixel() == bpp32 ? tkRGB_A8 : tkRGB_A0);
@@ -257,6 +259,7 @@ void TzGLTexture::SaveToCache(TzMemoryStream& aStream) {
 }
 
 bool TzGLTexture::LoadFromCache(TzStream& aStream) {
+  fRender->Flush();
   // Every field is checked before use: a damaged record is a miss, never a huge allocation.
   try {
     const int32_t width = aStream.ReadI32(), height = aStream.ReadI32();

@@ -339,6 +339,8 @@ void TzRender::DrawTexturedRectFrame() {
       GetTexturedRectFrame(static_cast<uint16_t>(f.Frame), static_cast<uint16_t>(f.FrameWidth),
                            static_cast<uint16_t>(f.FrameHeight), static_cast<uint16_t>(f.FrameOffsetBorder));
   mTextureDrawRect.TextureRepeat = false;
+  // A frame outside the sheet's grid (or a border that eats the frame) has nothing to show.
+  if (!(mTextureDrawRect.Src.fWidth > 0 && mTextureDrawRect.Src.fHeight > 0)) return;
   DrawTexturedRect();
 }
 
@@ -366,7 +368,15 @@ void TzRender::LoadShadersAndEffects() {
 void TzRender::Run() {
   LoadShadersAndEffects();
   UpdateGCB();
-  if (fWindow) fWindow->Run();
+  if (fWindow) {
+    // Every frame's draws reach the driver before the window presents it.
+    const TzCallbackObj frame = fWindow->OnRender();
+    fWindow->SetOnRender([this, frame] {
+      if (frame) frame();
+      FinishFrame();
+    });
+    fWindow->Run();
+  }
   FreeShaders();
 }
 

@@ -339,6 +339,15 @@ class TzRender {
   virtual void SetTexture1(TzTexture* aTexture) = 0;
   virtual void SetBlending(TzBlendMode aValue) = 0;
 
+  // Draws reach the driver in batches. Flush sends what is collected; anyone who touches the
+  // graphics state or the frame buffer directly calls it first.
+  virtual void Flush() {}
+  // Flushes and closes the frame's draw counters (the window loop calls it before presenting).
+  virtual void FinishFrame() {}
+  // Flushes and reads the RGBA bytes of a box of the current frame buffer (origin bottom-left,
+  // rows bottom to top).
+  virtual void ReadPixels(int32_t aX, int32_t aY, int32_t aW, int32_t aH, uint8_t* aRgba) = 0;
+
   // Texture registry.
   TzTexture* LoadTexture(const TzString& aFileName);
   // A texture from an in-memory picture (file bytes; aFileExt ".PNG", ".JPG", ".BMP").

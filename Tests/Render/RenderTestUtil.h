@@ -223,6 +223,7 @@ class GLRenderTest : public ::testing::Test {
 
   // Clears colour and stencil (the renderer itself never clears).
   void Clear(Rgba aColor = {0, 0, 0, 255}) {
+    if (fRender) fRender->Flush();
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
@@ -234,8 +235,7 @@ class GLRenderTest : public ::testing::Test {
   Rgba At(int aX, int aY) {
     EXPECT_TRUE(aX >= 0 && aX < kW && aY >= 0 && aY < kH) << "pixel outside the window: " << aX << ", " << aY;
     uint8_t p[4] = {};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(aX, kH - 1 - aY, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    fRender->ReadPixels(aX, kH - 1 - aY, 1, 1, p);
     return {p[0], p[1], p[2], p[3]};
   }
   // An untextured opaque rectangle, blending off.

@@ -110,6 +110,7 @@ class ShaderTest : public ::testing::Test {
   TzGLEffects& Effects() { return *static_cast<TzGLEffects*>(fRender->Effects()); }
 
   void ClearScreen(float aR = 0, float aG = 0, float aB = 0) {
+    fRender->Flush();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(aR, aG, aB, 1);
@@ -182,6 +183,7 @@ class ShaderTest : public ::testing::Test {
 
   // aY counts from the top of the window; reads the screen's back buffer.
   Pixel ReadPixel(int aX, int aY) {
+    fRender->Flush();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     unsigned char p[4] = {0, 0, 0, 0};
@@ -193,6 +195,7 @@ class ShaderTest : public ::testing::Test {
   // One texel of a rectangle texture, aY from the bottom as the texture holds it.
   Pixel ReadRectTexel(uint32_t aTexture, int aW, int aH, int aX, int aY) {
     std::vector<unsigned char> data(static_cast<size_t>(aW) * aH * 4);
+    fRender->Flush();
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_RECTANGLE, aTexture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

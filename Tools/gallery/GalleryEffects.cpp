@@ -263,12 +263,11 @@ bool WriteEffectsGallery(const std::string& aPngFile, const std::string& aShader
       render.mShadingSettings = TzRenderShadingSettings();
       render.Effects()->EndCapture();
     }
-    glFinish();
+    render.Flush();
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    render.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
     if (!WritePng(aPngFile, pixels)) {
       std::fprintf(stderr, "gallery: cannot write %s\n", aPngFile.c_str());
       ok = false;

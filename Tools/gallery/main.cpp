@@ -288,10 +288,8 @@ int main(int argc, char** argv) {
     glClearStencil(0);
     glClear(GL_STENCIL_BUFFER_BIT);
     Gallery(render).Draw();
-    glFinish();
     std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    render.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
     // Rows from the bottom up on the card, from the top down in the file.
     std::vector<uint8_t> top(pixels.size());
     const size_t row = static_cast<size_t>(kWidth) * 4;
