@@ -1,9 +1,91 @@
 #include "zUI_DefTheme.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "Core/zLog.h"
+#include "Core/zStrings.h"
 #include "Render/zRender.h"
+#include "Resources/zTexData.h"
 #include "UI/zUI_ObjAnim.h"
 
-TzUI_DefTheme::TzUI_DefTheme(TzUI_Application* aApplication) : TzUI_Theme(aApplication) {}
+namespace {
+
+constexpr int kSheetFrames = 8;
+
+// Even-odd test of a point against the arrow outline (tip at the cell's top-left).
+bool InArrow(float aX, float aY) {
+  static constexpr TzPoint2f kArrow[] = {{0, 0}, {0, 26}, {6, 20}, {11, 30}, {15, 28}, {10, 19}, {18, 19}};
+  constexpr size_t n = std::size(kArrow);
+  bool inside = false;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const TzPoint2f& a = kArrow[i];
+    const TzPoint2f& b = kArrow[j];
+    if ((a.Y > aY) != (b.Y > aY) && aX < (b.X - a.X) * (aY - a.Y) / (b.Y - a.Y) + a.X) inside = !inside;
+  }
+  return inside;
+}
+
+// A four-way mark of arm length aArm around (aCX, aCY).
+bool InCross(int aX, int aY, int aCX, int aCY, int aArm) {
+  const int dx = std::abs(aX - aCX), dy = std::abs(aY - aCY);
+  return (dx <= aArm && dy <= 1) || (dy <= aArm && dx <= 1);
+}
+
+// A sheet of kSheetFrames cells side by side: a cool white arrow with a dark outline and a
+// highlight running down it; the drag sheet adds a warm four-way mark that grows frame by frame.
+TzGraphic ArrowSheet(bool aDrag) {
+  const int cw = TzUI_DefTheme::kCursorWidth, ch = TzUI_DefTheme::kCursorHeight;
+  TzGraphic g;
+  g.Width = cw * kSheetFrames;
+  g.Height = ch;
+  g.HasAlpha = true;
+  g.Pixels.assign(static_cast<size_t>(g.Width) * g.Height * 4, 0);
+  for (int frame = 0; frame < kSheetFrames; ++frame) {
+    auto shape = [&](int x, int y) -> int {  // 0 outside, 1 arrow, 2 mark
+      if (x < 0 || y < 0 || x >= cw || y >= ch) return 0;
+      if (aDrag && InCross(x, y, 25, 30, 2 + frame / 2)) return 2;
+      return InArrow(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) ? 1 : 0;
+    };
+    const float glint = static_cast<float>(frame) * 4.0f;
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x) {
+        const int kind = shape(x, y);
+        if (!kind) continue;
+        const bool edge = !shape(x - 1, y) || !shape(x + 1, y) || !shape(x, y - 1) || !shape(x, y + 1);
+        uint8_t* p = &g.Pixels[(static_cast<size_t>(y) * g.Width + static_cast<size_t>(frame * cw + x)) * 4];
+        if (edge) {
+          p[0] = 16, p[1] = 18, p[2] = 28;
+        } else if (kind == 2) {
+          p[0] = 255, p[1] = 196, p[2] = 92;
+        } else {
+          const float band = std::exp(-(static_cast<float>(y) - glint) * (static_cast<float>(y) - glint) / 8.0f);
+          p[0] = static_cast<uint8_t>(200 + 55 * band);
+          p[1] = static_cast<uint8_t>(212 + 43 * band);
+          p[2] = 255;
+        }
+        p[3] = 255;
+      }
+  }
+  return g;
+}
+
+std::unique_ptr<TzUI_AnimImageMouseCursor> ArrowCursor(TzUI_Application* aApplication, bool aDrag) {
+  auto cursor = std::make_unique<TzUI_AnimImageMouseCursor>(aApplication);
+  if (gRender) {
+    const TzString name = aDrag ? u"DefTheme:ArrowDrag#PCS" : u"DefTheme:ArrowDefault#PCS";
+    cursor->SetTexture(gRender->CreateTexture(name, ArrowSheet(aDrag), false), TzUI_DefTheme::kCursorWidth,
+                       TzUI_DefTheme::kCursorHeight, aDrag ? 20.0f : 10.0f, !aDrag);
+  }
+  return cursor;
+}
+
+}  // namespace
+
+TzUI_DefTheme::TzUI_DefTheme(TzUI_Application* aApplication) : TzUI_Theme(aApplication) {
+  aApplication->AddCursor(u"Default", ArrowCursor(aApplication, false));
+  aApplication->AddCursor(u"Drag", ArrowCursor(aApplication, true));
+}
 
 void TzUI_DefTheme::ApplyToControl(TzUI_Object* aControl) { (void)aControl; }
 
@@ -35,4 +117,67 @@ void TzUI_DefTheme::DrawModalityDelimiter(TzUI_Modality* aModality) {
   d.BorderWidth = 0;
   d.Options = 0;
   gRender->DrawRect();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TzUI_AnimImageMouseCursor
+
+TzUI_AnimImageMouseCursor::~TzUI_AnimImageMouseCursor() {
+  if (fTexture) fTexture->Release();
+}
+
+void TzUI_AnimImageMouseCursor::SetImage(const TzString& aImage, int32_t aFrameWidth, int32_t aFrameHeight,
+                                         float aSpeed, bool aLooped) {
+  const size_t p = aImage.rfind(u'#');
+  const TzString name = p == TzString::npos ? aImage : aImage.substr(0, p);
+  TzString flags = p == TzString::npos ? TzString() : aImage.substr(p + 1);
+  std::erase_if(flags, [](char16_t c) { return c == u'P' || c == u'p' || c == u'C' || c == u'c' || c == u'S' || c == u's'; });
+  SetTexture(gRender ? gRender->LoadTexture(name + u"#" + flags + u"PCS") : nullptr, aFrameWidth, aFrameHeight,
+             aSpeed, aLooped);
+}
+
+void TzUI_AnimImageMouseCursor::SetTexture(TzTexture* aTexture, int32_t aFrameWidth, int32_t aFrameHeight,
+                                           float aSpeed, bool aLooped) {
+  if (fTexture) fTexture->Release();
+  fTexture = aTexture;
+  fFrameWidth = aFrameWidth;
+  fFrameHeight = aFrameHeight;
+  fSpeed = aSpeed;
+  fFrame = 0;
+  fLooped = aLooped;
+  const bool usable = fTexture && fTexture->Width() > 0 && fTexture->Height() > 0 && aFrameWidth > 0 && aFrameHeight > 0;
+  fFramesCount = usable ? (fTexture->Width() / aFrameWidth) * (fTexture->Height() / aFrameHeight) : 0;
+  if (fFramesCount <= 0) {
+    fFramesCount = 0;
+    LogAdd(u"Cursor not drawn: no frame of " + IntToStr(aFrameWidth) + u" x " + IntToStr(aFrameHeight) + u" in " +
+           (fTexture ? fTexture->FileName() : TzString(u"(no picture)")));
+  }
+}
+
+void TzUI_AnimImageMouseCursor::Draw(const TzPoint2f& aPos, float aTimeDelta) {
+  if (!fTexture || fFramesCount <= 0 || !gRender) return;
+  fFrame += SanitizeAnimationTime(aTimeDelta) * fSpeed;
+  if (!(fFrame < static_cast<float>(fFramesCount))) fFrame = fLooped ? 0 : static_cast<float>(fFramesCount - 1);
+  if (fFrame < 0) fFrame = 0;
+  gRender->Setup(fTexture, nullptr, bmAlpha, stDefault);
+  auto& d = gRender->mTextureDrawRect;
+  d.Dst = {};
+  d.Dst.fLeft = aPos.X - mOffset.X;
+  d.Dst.fTop = aPos.Y - mOffset.Y;
+  d.Dst.SetRight(d.Dst.fLeft + static_cast<float>(fFrameWidth));
+  d.Dst.SetBottom(d.Dst.fTop + static_cast<float>(fFrameHeight));
+  d.Angle = 0;
+  d.Color = {1, 1, 1, 1};
+  d.TextureRepeat = false;
+  d.Flipping = 0;
+  auto& f = gRender->mTextureDrawRectFrame;
+  f.Frame = ClampRoundInt(std::floor(fFrame));
+  f.FrameWidth = fFrameWidth;
+  f.FrameHeight = fFrameHeight;
+  f.FrameOffsetBorder = 0;
+  gRender->DrawTexturedRectFrame();
+}
+
+void TzUI_AnimImageMouseCursor::Reset() {
+  if (!fLooped) fFrame = 0;
 }
