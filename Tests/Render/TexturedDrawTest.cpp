@@ -338,6 +338,33 @@ TEST_F(TexturedDraw, TexturedRectFrameOfASpriteSheet) {
   EXPECT_TRUE(Near(At(16, 16), kGreen)) << At(16, 16);
 }
 
+TEST_F(TexturedDraw, FrameOutsideTheSheetDrawsNothing) {
+  // A 4 x 4 sheet: 2 x 2 frames of 2 x 2 pixels, all white.
+  TzTexture* sheet = Solid(u"white_sheet#0CP", Byte4(255, 255, 255), false);
+  struct Case {
+    TzTextureDrawRectFrame Frame;
+    const char* What;
+  };
+  const Case cases[] = {{{4, 2, 2, 0}, "frame past the grid"},
+                        {{0, 8, 8, 0}, "frame larger than the sheet"},
+                        {{0, 2, 2, 1}, "border that eats the frame"}};
+  fRender->SetBlending(bmNone);
+  fRender->SetTexture0(sheet);
+  for (const Case& c : cases) {
+    Clear();
+    fRender->mTextureDrawRect = {};
+    fRender->mTextureDrawRect.Dst = RectLTWH(0, 0, 32, 32);
+    fRender->mTextureDrawRect.Color = Color(1, 1, 1);
+    fRender->mTextureDrawRectFrame = c.Frame;
+    fRender->DrawTexturedRectFrame();
+    EXPECT_TRUE(Near(At(16, 16), kBlack)) << c.What << ": " << At(16, 16);
+  }
+  // The last frame of the grid still draws.
+  fRender->mTextureDrawRectFrame = {3, 2, 2, 0};
+  fRender->DrawTexturedRectFrame();
+  EXPECT_TRUE(Near(At(16, 16), Rgba{255, 255, 255})) << At(16, 16);
+}
+
 TEST_F(TexturedDraw, ScreenRegionLockClipsDrawing) {
   TzTexture* t = Solid(u"clip#8CP", Byte4(255, 255, 255));
   fRender->SetBlending(bmNone);
