@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -93,6 +94,10 @@ class RecordingRender : public TzRender {
   void SetTexture0(TzTexture* aTexture) override { fTexture0 = aTexture; }
   void SetTexture1(TzTexture* aTexture) override { fTexture1 = aTexture; }
   void SetBlending(TzBlendMode aValue) override { fBlendMode = aValue; }
+  // Nothing is drawn: the frame reads back black.
+  void ReadPixels(int32_t, int32_t, int32_t aW, int32_t aH, uint8_t* aRgba) override {
+    std::fill_n(aRgba, static_cast<size_t>(aW) * static_cast<size_t>(aH) * 4, uint8_t{0});
+  }
 
   std::vector<DrawCall> mCalls;
 
