@@ -18,6 +18,29 @@ TzDriverInfo ReadDriverInfo() {
   return {GLText(GL_VENDOR), GLText(GL_RENDERER), GLText(GL_VERSION), GLText(GL_SHADING_LANGUAGE_VERSION)};
 }
 
+std::vector<TzString> ReadGLExtensions() {
+  std::vector<TzString> names;
+  if (!glGetString(GL_VERSION)) return names;  // no current context
+  // From 3.0 on the list is indexed (core profiles have no single string).
+  if (epoxy_gl_version() >= 30) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i)
+      if (const auto* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i))))
+        names.push_back(FromUtf8(name));
+    return names;
+  }
+  const TzString all = GLText(GL_EXTENSIONS);
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find(u' ', start);
+    if (end == TzString::npos) end = all.size();
+    if (end > start) names.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
 void LogSystemInfo() {
   const TzDriverInfo info = ReadDriverInfo();
   LogAddDelimiter();

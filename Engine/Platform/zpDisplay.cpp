@@ -101,6 +101,12 @@ void InitVideoOnADesktop() {
   }
   std::string errors;
   for (const char* driver : {"x11", "wayland"}) {
+    // Without either variable there is no compositor to reach, and the attempt would print
+    // its own complaint on stderr.
+    if (std::string(driver) == "wayland" && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("XDG_RUNTIME_DIR")) {
+      errors += "; wayland: neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR is set";
+      continue;
+    }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
     errors += std::string(errors.empty() ? "" : "; ") + driver + ": " + SDL_GetError();

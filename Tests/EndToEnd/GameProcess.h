@@ -1,6 +1,8 @@
-// Runs the real game program from a private copy of its folder and reads what it leaves.
+// Runs our real programs (the game from a private copy of its folder, pcinfo, the tools) and
+// reads what they leave.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -83,13 +85,26 @@ class GameFolder {
   fs::path fDir;
 };
 
-// One running game process.
+// How to start a program: its environment is the test's, changed by Env and Unset.
+struct ProcessSpec {
+  std::string Program;
+  std::vector<std::string> Args;
+  std::map<std::string, std::string> Env;  // added or replaced
+  std::vector<std::string> Unset;          // removed
+  std::string WorkDir;                     // empty: the test's own
+  std::string StdoutFile, StderrFile;      // empty: the test's own streams
+};
+
+// One running program (the game, or another of ours).
 class GameProcess {
  public:
   GameProcess(const GameFolder& aFolder, const std::vector<std::string>& aArgs,
-              const std::map<std::string, std::string>& aEnv = {}) {
-    std::vector<std::string> args{aFolder.Game().string()};
-    args.insert(args.end(), aArgs.begin(), aArgs.end());
+              const std::map<std::string, std::string>& aEnv = {})
+      : GameProcess(GameSpec(aFolder, aArgs, aEnv)) {}
+
+  explicit GameProcess(const ProcessSpec& aSpec) {
+    std::vector<std::string> args{aSpec.Program};
+    args.insert(args.end(), aSpec.Args.begin(), aSpec.Args.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -99,18 +114,22 @@ class GameProcess {
       const size_t eq = kv.find('=');
       if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
-    env["VORLAN_MESSAGEBOX"] = "stderr";
-    env["ALSOFT_DRIVERS"] = "null";
-    env["SDL_AUDIODRIVER"] = "dummy";
-    env["VORLAN_INSTANCE"] = aFolder.Dir().filename().string();  // a private single-instance name
-    for (const auto& [k, v] : aEnv) env[k] = v;
+    for (const auto& [k, v] : aSpec.Env) env[k] = v;
+    for (const auto& k : aSpec.Unset) env.erase(k);
     std::vector<std::string> envStrings;
     for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    const std::string cwd = fs::current_path().string();
-    if (posix_spawn(&fPid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) fPid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!aSpec.WorkDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, aSpec.WorkDir.c_str());
+    if (!aSpec.StdoutFile.empty())
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, aSpec.StdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!aSpec.StderrFile.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, aSpec.StderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&fPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) fPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~GameProcess() {
     if (fPid > 0 && !fExitCode) {
@@ -140,6 +159,19 @@ class GameProcess {
   void Signal(int aSignal) { kill(fPid, aSignal); }
 
  private:
+  static ProcessSpec GameSpec(const GameFolder& aFolder, const std::vector<std::string>& aArgs,
+                              const std::map<std::string, std::string>& aEnv) {
+    ProcessSpec spec;
+    spec.Program = aFolder.Game().string();
+    spec.Args = aArgs;
+    spec.Env = {{"VORLAN_MESSAGEBOX", "stderr"},
+                {"ALSOFT_DRIVERS", "null"},
+                {"SDL_AUDIODRIVER", "dummy"},
+                {"VORLAN_INSTANCE", aFolder.Dir().filename().string()}};  // a private single-instance name
+    for (const auto& [k, v] : aEnv) spec.Env[k] = v;
+    return spec;
+  }
+
   pid_t fPid = -1;
   std::optional<int> fExitCode;
 };
