@@ -7,7 +7,6 @@
 #include "Core/zSysInfo.h"
 #include "Platform/zpClipboard.h"
 #include "Platform/zpDisplay.h"
-#include "Platform/zpFonts.h"
 #include "Platform/zpMemory.h"
 #include "Platform/zpOSInfo.h"
 #include "Platform/zpProcessors.h"
@@ -22,7 +21,8 @@ constexpr int32_t kClientWidth = 646, kClientHeight = 334;
 // The memo, in client pixels, and its text inside the frame.
 constexpr int32_t kMemoLeft = 8, kMemoTop = 8, kMemoWidth = 630, kMemoHeight = 318;
 constexpr int32_t kMemoFrame = 1, kMemoPadding = 3;
-constexpr int32_t kMemoFontPixels = 19;
+// "Tahoma" at 19 pixels: 14 points at 96 DPI.
+constexpr int32_t kMemoFontPoints = 14;
 
 constexpr uint32_t kFormColor = 0x2B2B2B;
 constexpr uint32_t kFrameColor = 0x555555;
@@ -100,7 +100,7 @@ void TfrmMain::Show() {
   fWindow->Show();
   fWindow->CreateGLContext(32, 0, 0);
   fWindow->SetSwapInterval(0);
-  fText = std::make_unique<TpiGLText>(zpFindFontFile(u"Tahoma"), kMemoFontPixels);
+  fText = std::make_unique<TpiGLText>(u"Tahoma", kMemoFontPoints);
   int32_t widest = 0;
   for (const TzString& line : mLog) widest = std::max(widest, fText->TextWidth(line));
   const int32_t inset = kMemoFrame + kMemoPadding;
