@@ -8,17 +8,6 @@
 #include "Platform/zpFonts.h"
 #include "Platform/zpSystem.h"
 
-namespace {
-
-// The families the interface asks for, served by the faces shipped in the media folder.
-void RegisterFontFaces(const TzString& aMediaDir) {
-  zpAddFontAlias(u"Tahoma", aMediaDir + u"DejaVuSans.ttf");
-  zpAddFontAlias(u"JakobCTT", aMediaDir + u"Comfortaa-Regular.ttf");
-  zpAddFontAlias(u"Cranberry Cyr", aMediaDir + u"OldStandard-Italic.ttf");
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   SetCommandLine(argc, argv);
   if (!zpAcquireSingleInstance("Vorlan")) return 0;  // another instance runs: leave silently
@@ -31,7 +20,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   gApp = app.get();
-  RegisterFontFaces(app->MediaDir());
+  zpAliasShippedFaces(app->MediaDir());
   try {
     app->Run(nullptr);
   } catch (const std::exception& e) {

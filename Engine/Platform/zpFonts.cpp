@@ -92,6 +92,12 @@ void zpClearAppFonts() {
   Aliases().clear();
 }
 
+void zpAliasShippedFaces(const TzString& aMediaDir) {
+  zpAddFontAlias(u"Tahoma", aMediaDir + u"DejaVuSans.ttf");
+  zpAddFontAlias(u"JakobCTT", aMediaDir + u"Comfortaa-Regular.ttf");
+  zpAddFontAlias(u"Cranberry Cyr", aMediaDir + u"OldStandard-Italic.ttf");
+}
+
 // ---- Glyph source ---------------------------------------------------------------------------
 
 int32_t zpMulDiv(int32_t a, int32_t b, int32_t c) {

@@ -18,6 +18,9 @@ TzString zpFindFontFile(const TzString& aFamily, bool* aExactFamily = nullptr);
 std::vector<TzString> zpAppFontFiles();
 // Forgets the registered files and the aliases.
 void zpClearAppFonts();
+// Aliases the families the game asks for to the faces shipped in aMediaDir (with its trailing
+// separator): "Tahoma", "JakobCTT" and "Cranberry Cyr".
+void zpAliasShippedFaces(const TzString& aMediaDir);
 
 // ---- Glyph source ---------------------------------------------------------------------------
 // One face at one size as the UI text needs it: metrics in whole pixels at 96 DPI, y up from the
