@@ -8,6 +8,7 @@
 #include "Render/zRender.h"
 #include "Resources/zTexData.h"
 #include "UI/zUI_ObjAnim.h"
+#include "UI/zUI_SkinControls.h"
 
 namespace {
 
@@ -87,7 +88,50 @@ TzUI_DefTheme::TzUI_DefTheme(TzUI_Application* aApplication) : TzUI_Theme(aAppli
   aApplication->AddCursor(u"Drag", ArrowCursor(aApplication, true));
 }
 
-void TzUI_DefTheme::ApplyToControl(TzUI_Object* aControl) { (void)aControl; }
+namespace {
+
+// Each state its own shade, so every state can be told apart on screen; no file is read.
+struct StateShade {
+  const char16_t* State;
+  TzColor4f Fill, Border, Font;
+  float Inset;  // positive: drawn inside the control; negative: a frame around it
+};
+constexpr StateShade kStateShades[] = {
+    {u"Normal", {0.20f, 0.24f, 0.32f, 0.92f}, {0.50f, 0.58f, 0.72f, 1}, {0.90f, 0.92f, 0.97f, 1}, 0},
+    {u"Active", {0.28f, 0.38f, 0.56f, 0.95f}, {0.72f, 0.84f, 1.00f, 1}, {1, 1, 1, 1}, 0},
+    {u"Pressed", {0.10f, 0.13f, 0.20f, 0.95f}, {0.95f, 0.72f, 0.32f, 1}, {1, 0.86f, 0.55f, 1}, 0},
+    {u"Disable", {0.22f, 0.22f, 0.22f, 0.60f}, {0.40f, 0.40f, 0.40f, 0.8f}, {0.55f, 0.55f, 0.55f, 1}, 0},
+    {u"Checked", {0.95f, 0.68f, 0.28f, 1}, {1, 0.90f, 0.60f, 1}, {1, 1, 1, 1}, 5},
+    {u"DownFrame", {0.90f, 0.55f, 0.20f, 0.9f}, {1, 0.80f, 0.40f, 1}, {1, 1, 1, 1}, -3},
+};
+constexpr TzColor4f kGaugeBack{0.10f, 0.12f, 0.16f, 0.9f}, kGaugeBorder{0.50f, 0.58f, 0.72f, 1},
+    kGaugeBar{0.90f, 0.60f, 0.25f, 0.95f};
+
+void LoadRect(TzUI_Image* aImage, const TzColor4f& aFill, const TzColor4f& aBorder, float aBorderWidth) {
+  if (auto* rect = dynamic_cast<TzUI_GeometryRectSkin*>(aImage->LoadAsCustom(SkinClassOf<TzUI_GeometryRectSkin>()))) {
+    rect->SetColor(aFill);
+    rect->SetBorderColor(aBorder);
+    rect->SetBorderWidth(aBorderWidth);
+  }
+}
+
+}  // namespace
+
+void TzUI_DefTheme::ApplyToControl(TzUI_Object* aControl) {
+  if (auto* skinned = dynamic_cast<TzUI_SkinControl*>(aControl)) {
+    for (TzUI_SkinControlState* state : skinned->States())
+      for (const StateShade& shade : kStateShades) {
+        if (!SameText(state->StateName(), shade.State)) continue;
+        state->CreateRect(shade.Fill, shade.Border, 1);
+        state->SetFontColor(shade.Font);
+        state->OffsetDrawRect(shade.Inset, shade.Inset, shade.Inset, shade.Inset);
+      }
+    skinned->SetSkinFlags(skinned->SkinFlags() | (1u << scfUseFontSettings));
+  } else if (auto* gauge = dynamic_cast<TzUI_Gauge*>(aControl)) {
+    LoadRect(gauge, kGaugeBack, kGaugeBorder, 1);
+    LoadRect(gauge->ProgressBar(), kGaugeBar, kGaugeBar, 0);
+  }
+}
 
 bool TzUI_DefTheme::Fades(TzUI_Object* aControl) const {
   if (!mFade || aControl->HasFlag(ofCloseModalityOnDestroy)) return false;

@@ -5,7 +5,9 @@
 
 #include "Render/zRender.h"
 #include "UI/zUI_Animation.h"
+#include "UI/zUI_Fonts.h"
 #include "UI/zUI_ObjAnim.h"
+#include "UI/zUI_SkinControls.h"
 #include "UI/zUI_Skins.h"
 
 namespace {
@@ -42,6 +44,7 @@ void TzUI_Object::AfterConstruction(TzUI_ObjectFlags aFlags) {
   if (HasFlag(ofUseTheme)) ApplyTheme();
   if (fParent && !HasFlag(ofAlwaysOnTop)) fParent->RestackAlwaysOnTop();
   AnimateShowing(this, nullptr);
+  DoCreated();
 }
 
 void TzUI_Object::DestroyNow(TzUI_Object* aObject) {
@@ -507,7 +510,10 @@ TzRect4f TzUI_Theme::GetHintBounds(const TzPoint2f& aTextSize, const TzPoint2f& 
 // TzUI_Application
 
 TzUI_Application::TzUI_Application()
-    : fSkinManager(std::make_unique<TzUI_SkinManager>()), fAnimationManager(std::make_unique<TzUI_AnimationManager>()) {
+    : fSkinManager(std::make_unique<TzUI_SkinManager>()),
+      fAnimationManager(std::make_unique<TzUI_AnimationManager>()),
+      fFontManager(std::make_unique<TzUI_FontManager>()) {
+  mHintFactory = ControlHintFactory();
   fHintWaitAnimation = fAnimationManager->Create<TzUI_WaitAnimation>();
   fHintWaitAnimation->SetWaitTime(0.5f);
   fHintWaitAnimation->SetOnTimeExpired([this] { ShowHint(); });
@@ -530,6 +536,7 @@ TzUI_Application::~TzUI_Application() {
   fReplacedCursors.clear();
   fTheme.reset();
   fAnimationManager.reset();
+  fFontManager.reset();
   fSkinManager.reset();
 }
 

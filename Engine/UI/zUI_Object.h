@@ -27,6 +27,7 @@ class TzUI_Theme;
 class TzUI_MouseCursor;
 class TzUI_SkinManager;
 class TzUI_AnimationManager;
+class TzUI_FontManager;
 class TzUI_WaitAnimation;
 
 enum TzUI_EventKind : uint8_t {
@@ -129,6 +130,8 @@ class TzUI_Object : public TzUI_EventSource {
   virtual void DoFocusLeave() {}
   virtual void DoResize() {}
   virtual void DoBoundsChanged() {}
+  // Every creation step is done (controls take the focus here).
+  virtual void DoCreated() {}
   virtual int32_t GetRepeatRate() { return 10; }
   // Moves the object (with its children) to another parent of the same application.
   virtual void SetParent(TzUI_Object* aNewParent);
@@ -396,6 +399,7 @@ class TzUI_Application : public TzUI_EventSource {
   TzUI_Theme* Theme() const { return fTheme.get(); }
   TzUI_SkinManager* SkinManager() const { return fSkinManager.get(); }
   TzUI_AnimationManager* AnimationManager() const { return fAnimationManager.get(); }
+  TzUI_FontManager* FontManager() const { return fFontManager.get(); }
   const TzPoint2f& Size() const { return fSize; }
   // Resizes every modality. An empty size (no client area yet) takes the render settings'.
   void SetSize(const TzPoint2f& aValue);
@@ -434,6 +438,7 @@ class TzUI_Application : public TzUI_EventSource {
 
   std::unique_ptr<TzUI_SkinManager> fSkinManager;
   std::unique_ptr<TzUI_AnimationManager> fAnimationManager;
+  std::unique_ptr<TzUI_FontManager> fFontManager;
   TzPoint2f fSize;
   TzUI_Object* fDragObject = nullptr;
   TzPoint2f fMousePositionDelta;

@@ -35,6 +35,7 @@ struct DrawCall {
   bool Repeat = false;
   TzBlendMode Blend = bmNone;
   TzPoint2f Center, Radius;  // ellipses
+  std::vector<TzQuad> Quads, TexQuads;  // text: screen and atlas corners of each glyph
 };
 
 // Texture whose size comes from the decoded picture; nothing reaches a graphics card.
@@ -62,7 +63,13 @@ class RecordingRender : public TzRender {
   ~RecordingRender() override { ClearTextures(); }
 
   bool Check() override { return true; }
-  void DrawTexturedFont() override { Record(DrawCall::kFont); }
+  void DrawTexturedFont() override {
+    DrawCall& c = Record(DrawCall::kFont);
+    const auto& f = mTextureDrawFont;
+    c.Color = f.Color;
+    c.Quads.assign(f.Dst.begin(), f.Dst.begin() + std::min<size_t>(f.Index, f.Dst.size()));
+    c.TexQuads.assign(f.Src.begin(), f.Src.begin() + std::min<size_t>(f.Index, f.Src.size()));
+  }
   void DrawTexturedRect() override {
     DrawCall& c = Record(DrawCall::kTexturedRect);
     c.Dst = mTextureDrawRect.Dst;
@@ -88,6 +95,7 @@ class RecordingRender : public TzRender {
     c.Radius = mRenderDrawEllipse.Radius;
   }
   void DrawPoint(float, float, float) override {}
+  void ReadPixels(int32_t, int32_t, int32_t, int32_t, uint8_t*) override {}
   void LockScreenRegion(int32_t, int32_t, int32_t, int32_t) override {}
   void UnLockScreenRegion() override {}
   void SetShaderType(TzShaderType aShaderType) override { fShaderType = aShaderType; }

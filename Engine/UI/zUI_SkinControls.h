@@ -1,0 +1,289 @@
+// Skinned controls: named visual states, each with its own skin and font settings, cross-faded
+// on change; panels, hints, the button family, the check box and the gauge built on them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "UI/zUI_Controls.h"
+
+class TzUI_SkinControl;
+
+// One visual state of a skinned control.
+class TzUI_SkinControlState {
+ public:
+  TzUI_SkinControlState(TzUI_SkinControl* aSkinControl, const TzString& aStateName)
+      : fSkinControl(aSkinControl), fStateName(aStateName) {}
+  TzUI_SkinControlState(const TzUI_SkinControlState&) = delete;
+  TzUI_SkinControlState& operator=(const TzUI_SkinControlState&) = delete;
+
+  // Replace the state's skin with one from the application's skin manager.
+  void CreateImage(const TzString& aFileName, bool aRepeat);
+  void CreateSkin(const TzString& aFileName, int32_t aOffsetLeft, int32_t aOffsetTop, int32_t aOffsetRight,
+                  int32_t aOffsetBottom);
+  TzUI_Skin* CreateCustom(const TzUI_SkinClass& aSkinClass);
+  // A bordered rectangle skin.
+  void CreateRect(const TzColor4f& aColor, const TzColor4f& aBorderColor, float aBorderWidth);
+  // Insets of the drawn rectangle.
+  void OffsetDrawRect(float aOffsetLeft, float aOffsetTop, float aOffsetRight, float aOffsetBottom);
+  // Draws the state into the control rectangle with the owner's colour.
+  void Draw(const TzRect4f& aRect, const TzColor4f& aColor) const;
+
+  TzUI_Skin* Skin() const { return fSkin.get(); }
+  void SetSkin(std::unique_ptr<TzUI_Skin> aValue) { fSkin = std::move(aValue); }
+  const TzColor4f& Color() const { return fColor; }
+  void SetColor(const TzColor4f& aValue) { fColor = aValue; }
+  const TzColor4f& FontColor() const { return fFontColor; }
+  void SetFontColor(const TzColor4f& aValue) { fFontColor = aValue; }
+  float FontSize() const { return fFontSize; }
+  void SetFontSize(float aValue) { fFontSize = aValue; }
+  int32_t FrameIndex() const { return fFrameIndex; }
+  void SetFrameIndex(int32_t aValue) { fFrameIndex = aValue; }
+  TFontStyles FontStyles() const { return fFontStyles; }
+  void SetFontStyles(TFontStyles aValue) { fFontStyles = aValue; }
+  bool SpecialShapeForMouse() const { return fSpecialShapeForMouse; }
+  void SetSpecialShapeForMouse(bool aValue) { fSpecialShapeForMouse = aValue; }
+  bool Desaturate() const { return fDesaturate; }
+  void SetDesaturate(bool aValue) { fDesaturate = aValue; }
+  TzUI_SkinControl* SkinControl() const { return fSkinControl; }
+  const TzString& StateName() const { return fStateName; }
+
+ private:
+  TzColor4f fColor{1, 1, 1, 1};
+  std::unique_ptr<TzUI_Skin> fSkin;
+  TzColor4f fFontColor{0, 0, 0, 1};
+  float fFontSize = 0;
+  int32_t fFrameIndex = 0;
+  TFontStyles fFontStyles = 0;
+  bool fSpecialShapeForMouse = false;
+  bool fDesaturate = false;  // kept for the themes; drawing does not use it
+  TzUI_SkinControl* fSkinControl;
+  TzString fStateName;
+  float fOffsetLeft = 0, fOffsetTop = 0, fOffsetRight = 0, fOffsetBottom = 0;
+};
+
+enum TzUI_SkinControlFlag : uint8_t { scfDrawStateAnimation, scfSolidStatesTransitions, scfUseFontSettings };
+using TzUI_SkinControlFlags = uint8_t;
+
+class TzUI_SkinControl : public TzUI_Control {
+ public:
+  void DrawSelf(const TzRect4f& aRect) override;
+  void SetStateAnimationPos(float aValue) override { fStateAnimationPos = aValue; }
+  // The state follows focus, hover, press and enabling.
+  void DoFocusEnter() override { UpdateState(); }
+  void DoFocusLeave() override { UpdateState(); }
+  void DoMouseEnter() override { UpdateState(); }
+  void DoMouseLeave() override { UpdateState(); }
+  void DoPress() override { UpdateState(); }
+  void DoRelease() override { UpdateState(); }
+  void SetEnabled(bool aValue) override;
+
+  // Virtual operations of the skinned controls.
+  virtual void ApplyFontSettings(const TzColor4f& aFontColor, TFontStyles aFontStyles, float aFontSize) {
+    (void)aFontColor, (void)aFontStyles, (void)aFontSize;
+  }
+  // Chooses the state from the control's condition.
+  virtual void UpdateState() = 0;
+
+  TzUI_SkinControlState* CurrentState() const { return fCurrentState; }
+  TzUI_SkinControlState* OldState() const { return fOldState; }
+  void SetCurrentState(TzUI_SkinControlState* aValue);
+  float StateAnimationPos() const { return fStateAnimationPos; }
+  TzUI_SkinControlFlags SkinFlags() const { return fSkinFlags; }
+  void SetSkinFlags(TzUI_SkinControlFlags aValue) { fSkinFlags = aValue; }
+  bool HasSkinFlag(TzUI_SkinControlFlag aFlag) const { return (fSkinFlags >> aFlag) & 1u; }
+  // Every state of the control, in the order they were added.
+  std::vector<TzUI_SkinControlState*> States() const;
+  // The state of that name (letter case ignored), or null.
+  TzUI_SkinControlState* FindState(const TzString& aName) const;
+
+ protected:
+  TzUI_SkinControlState* AddState(const TzString& aName);
+  // Draws the old and the current state blended by the animation position.
+  void DrawStates(const TzRect4f& aRect);
+
+ private:
+  std::vector<std::unique_ptr<TzUI_SkinControlState>> fStates;
+  TzUI_SkinControlState* fOldState = nullptr;
+  TzUI_SkinControlState* fCurrentState = nullptr;
+  float fStateAnimationPos = 1.0f;
+  TzUI_SkinControlFlags fSkinFlags = (1u << scfDrawStateAnimation) | (1u << scfSolidStatesTransitions);
+};
+
+// A skinned rectangle: "Normal" while enabled, else "Disable".
+class TzUI_CustomPanel : public TzUI_SkinControl {
+ public:
+  void UpdateState() override;
+  TzUI_SkinControlState* NormalState() const { return fNormalState; }
+  TzUI_SkinControlState* DisableState() const { return fDisableState; }
+
+ protected:
+  void DoCreate() override;
+
+  TzUI_SkinControlState* fNormalState = nullptr;
+  TzUI_SkinControlState* fDisableState = nullptr;
+};
+
+// A container without a look of its own: no focus, no tab stop, no clicks, no theme.
+class TzUI_HiddenPanel : public TzUI_CustomPanel {
+ protected:
+  void DoCreate() override;
+};
+
+// The hint window: a panel with a label, always on top, never hit by the mouse.
+class TzUI_Hint : public TzUI_CustomPanel {
+ public:
+  bool PointInControl(const TzPoint2f& aPoint) override {
+    (void)aPoint;
+    return false;
+  }
+  void SetHintText(const TzString& aText) override;
+  TzUI_Label* TextLabel() const { return fText; }
+
+ protected:
+  void DoCreate() override;
+  // After the text and the bounds are set (the custom hint builds its content here).
+  virtual void DoHintLayout() {}
+
+  TzUI_Label* fText = nullptr;
+};
+
+class TzUI_HintStd : public TzUI_Hint {
+ protected:
+  void DoCreate() override;
+};
+
+// The theme builds the content from the text (ParseCustomHint).
+class TzUI_HintCustom : public TzUI_Hint {
+ protected:
+  void DoHintLayout() override;
+};
+
+// The hint objects of the application's hint hook: a custom hint for a text that began with
+// "#", a standard one otherwise.
+TzUI_HintFactory ControlHintFactory();
+
+// Keeps a control inside its parent: moved left (up) by its own width (height) when its right
+// (bottom) edge lies beyond the parent's.
+void KeepInsideParent(TzUI_Object* aControl);
+
+class TzUI_CustomButton : public TzUI_CustomPanel {
+ public:
+  void UpdateState() override;
+  void DoClick(const TzPoint2f& aPoint) override;
+  bool DoKeyDown(const TzUI_KeyParams& aParams) override;
+
+  // Virtual operations of the buttons.
+  virtual void Click();
+  virtual void SetDown(bool aValue);
+
+  bool Down() const { return fDown; }
+  const TzNotifyEvent& OnClick() const { return fOnClick; }
+  void SetOnClick(TzNotifyEvent aValue) { fOnClick = std::move(aValue); }
+  TzUI_SkinControlState* ActiveState() const { return fActiveState; }
+  TzUI_SkinControlState* PressedState() const { return fPressedState; }
+
+ protected:
+  void DoCreate() override;
+
+  TzUI_SkinControlState* fActiveState = nullptr;
+  TzUI_SkinControlState* fPressedState = nullptr;
+  TzNotifyEvent fOnClick;
+  bool fDown = false;
+};
+
+// A button with a caption filling it, centred.
+class TzUI_Button : public TzUI_CustomButton {
+ public:
+  void ApplyFontSettings(const TzColor4f& aFontColor, TFontStyles aFontStyles, float aFontSize) override;
+  TzUI_Label* Caption() const { return fCaption; }
+  const TzString& CaptionText() const { return fCaption->Text(); }
+  void SetCaption(const TzString& aValue) { fCaption->SetText(aValue); }
+
+ protected:
+  void DoCreate() override;
+
+  TzUI_Label* fCaption = nullptr;
+};
+
+// A button that takes the focus when the mouse enters it.
+class TzUI_FlatButton : public TzUI_Button {
+ protected:
+  void DoCreate() override;
+};
+
+// A button with an icon beside its caption.
+class TzUI_IconButton : public TzUI_Button {
+ public:
+  // The icon: aFileName at (aImageOffset, 0), aImageSize square, anchored left.
+  void SetImage(const TzString& aFileName, float aImageSize, float aImageOffset);
+  TzUI_Image* Image() const { return fImage; }
+
+ protected:
+  void DoCreate() override;
+
+  TzUI_Image* fImage = nullptr;
+};
+
+// A picture button: the image fills it minus 3 pixels on each side; no focus, no tab stop.
+class TzUI_SpeedButton : public TzUI_CustomButton {
+ public:
+  TzUI_Image* Image() const { return fImage; }
+
+ protected:
+  void DoCreate() override;
+
+  TzUI_Image* fImage = nullptr;
+};
+
+// A picture button without state animation; while Down a "DownFrame" state lies beneath.
+class TzUI_ToolButton : public TzUI_CustomButton {
+ public:
+  void DrawSelf(const TzRect4f& aRect) override;
+  // Normal, Active, Pressed and Disable all show the picture (empty removes their skins).
+  void LoadFromFile(const TzString& aFileName);
+  TzUI_SkinControlState* DownFrameState() const { return fDownFrame; }
+
+ protected:
+  void DoCreate() override;
+
+  TzUI_SkinControlState* fDownFrame = nullptr;
+};
+
+// Down is the check mark: a click toggles it before OnClick runs; setting it from code runs no
+// OnClick.
+class TzUI_CheckBox : public TzUI_CustomButton {
+ public:
+  void DrawSelf(const TzRect4f& aRect) override;
+  void Click() override;
+  TzUI_SkinControlState* CheckedState() const { return fCheckedState; }
+
+ protected:
+  void DoCreate() override;
+
+  TzUI_SkinControlState* fCheckedState = nullptr;
+};
+
+// A progress bar over a range with its percentage as text.
+class TzUI_Gauge : public TzUI_Image {
+ public:
+  float MinValue() const { return fMinValue; }
+  float MaxValue() const { return fMaxValue; }
+  float Progress() const { return fProgress; }
+  void SetMinValue(float aValue);
+  void SetMaxValue(float aValue);
+  // Clamped into [min, max]; the bar takes that fraction of the width, the text its whole
+  // percent ("37%"). An empty or broken range shows an empty bar and "0%".
+  void SetProgress(float aValue);
+  TzUI_Image* ProgressBar() const { return fProgressBar; }
+  TzUI_Label* ProgressText() const { return fProgressText; }
+
+ protected:
+  void DoCreate() override;
+  void DoResize() override { SetProgress(fProgress); }
+
+ private:
+  float fMinValue = 0, fMaxValue = 100, fProgress = 0;
+  TzUI_Image* fProgressBar = nullptr;
+  TzUI_Label* fProgressText = nullptr;
+};
