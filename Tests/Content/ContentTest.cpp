@@ -34,6 +34,19 @@ std::vector<uint8_t> ReadBytes(const fs::path& aPath) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A small picture file of the given libpng format (grey, RGB, RGBA, 16-bit with the linear flag).
+void WritePng(const fs::path& aPath, int aWidth, int aHeight, uint32_t aFormat) {
+  fs::create_directories(aPath.parent_path());
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<uint32_t>(aWidth);
+  image.height = static_cast<uint32_t>(aHeight);
+  image.format = aFormat;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37);
+  ASSERT_TRUE(png_image_write_to_file(&image, aPath.string().c_str(), 0, pixels.data(), 0, nullptr)) << aPath;
+}
+
 void WriteText(const fs::path& aPath, const std::string& aText) {
   fs::create_directories(aPath.parent_path());
   std::ofstream out(aPath, std::ios::binary);
@@ -45,17 +58,54 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Names of the manifest with their flags removed.
-std::vector<std::string> ManifestNames() {
+// One manifest line: the name without its flags, and what the picture must be.
+struct ManifestEntry {
+  std::string Name;
+  int Width = 0, Height = 0;          // size=WxH
+  int CellWidth = 0, CellHeight = 0;  // cell=WxH
+  int Frames = 0;                     // frames=N: the least number of cells
+};
+
+bool ParseSize(const std::string& aText, int& aWidth, int& aHeight) {
+  const size_t x = aText.find('x');
+  if (x == std::string::npos) return false;
+  aWidth = std::atoi(aText.substr(0, x).c_str());
+  aHeight = std::atoi(aText.substr(x + 1).c_str());
+  return aWidth > 0 && aHeight > 0;
+}
+
+std::vector<ManifestEntry> ManifestEntries() {
   std::ifstream in(kSourceDir / "Content" / "manifest.txt");
-  std::vector<std::string> names;
+  std::vector<ManifestEntry> out;
   std::string line;
   while (std::getline(in, line)) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     if (line.empty() || line[0] == ';') continue;
-    const size_t hash = line.rfind('#');
-    names.push_back(hash == std::string::npos ? line : line.substr(0, hash));
+    std::istringstream words(line);
+    std::string name, attr;
+    words >> name;
+    ManifestEntry e;
+    const size_t hash = name.rfind('#');
+    e.Name = hash == std::string::npos ? name : name.substr(0, hash);
+    while (words >> attr) {
+      const size_t eq = attr.find('=');
+      const std::string key = attr.substr(0, eq), value = eq == std::string::npos ? "" : attr.substr(eq + 1);
+      bool ok = true;
+      if (key == "size") ok = ParseSize(value, e.Width, e.Height);
+      else if (key == "cell") ok = ParseSize(value, e.CellWidth, e.CellHeight);
+      else if (key == "frames") ok = (e.Frames = std::atoi(value.c_str())) > 0;
+      else ok = false;
+      EXPECT_TRUE(ok) << "manifest: bad attribute " << attr << " in " << line;
+    }
+    out.push_back(e);
   }
+  return out;
+}
+
+// Names of the manifest with their flags removed.
+std::vector<std::string> ManifestNames() {
+  std::vector<std::string> names;
+  for (const ManifestEntry& e : ManifestEntries()) names.push_back(e.Name);
   return names;
 }
 
@@ -280,9 +330,104 @@ TEST(ContentManifest, EveryNameResolvesInTheBuiltArchives) {
   EXPECT_TRUE(missing.empty()) << "not in the built archives: " << ::testing::PrintToString(missing);
 }
 
+TEST(ContentManifest, PicturesHaveTheSizesAndCellsTheirLinesName) {
+  int checked = 0;
+  for (const ManifestEntry& e : ManifestEntries()) {
+    if (!e.Width && !e.CellWidth) continue;
+    const size_t colon = e.Name.find(':');
+    const Picture pic = MemberPicture(e.Name.substr(0, colon), e.Name.substr(colon + 1));
+    if (pic.Width == 0) continue;  // reported by MemberPicture
+    ++checked;
+    if (e.Width) {
+      EXPECT_EQ(pic.Width, e.Width) << e.Name;
+      EXPECT_EQ(pic.Height, e.Height) << e.Name;
+    }
+    if (e.CellWidth) {
+      EXPECT_EQ(pic.Width % e.CellWidth, 0) << e.Name << " is not a whole grid of its cells";
+      EXPECT_EQ(pic.Height % e.CellHeight, 0) << e.Name << " is not a whole grid of its cells";
+      EXPECT_GE((pic.Width / e.CellWidth) * (pic.Height / e.CellHeight), e.Frames) << e.Name << " has too few cells";
+      EXPECT_LE(std::max(pic.Width, pic.Height), 4096) << e.Name;
+      EXPECT_TRUE(pic.HasAlpha) << e.Name;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// "X_Normals.png" belongs to "X_Color.png", "Icon_n.png" to "Icon_c.png", "normals_3.png" to
+// "color_3.png"; empty when the name is no such normal map.
+std::string ColourOfNormalMap(const std::string& aName) {
+  const std::pair<std::string, std::string> kPairs[] = {{"_Normals.png", "_Color.png"}, {"Icon_n.png", "Icon_c.png"}};
+  for (const auto& [normal, colour] : kPairs)
+    if (aName.size() > normal.size() && aName.compare(aName.size() - normal.size(), normal.size(), normal) == 0)
+      return aName.substr(0, aName.size() - normal.size()) + colour;
+  const size_t slash = aName.rfind('\\');
+  if (slash != std::string::npos && aName.compare(slash + 1, 8, "normals_") == 0)
+    return aName.substr(0, slash + 1) + "color_" + aName.substr(slash + 9);
+  return "";
+}
+
+TEST(ContentManifest, NormalMapsHaveTheirColourPicturesSizeAndShape) {
+  int pairs = 0;
+  for (const std::string& name : ManifestNames()) {
+    const std::string colourName = ColourOfNormalMap(name);
+    if (colourName.empty()) continue;
+    const size_t colon = name.find(':');
+    const Picture normal = MemberPicture(name.substr(0, colon), name.substr(colon + 1));
+    const Picture colour = MemberPicture(name.substr(0, colon), colourName.substr(colon + 1));
+    ASSERT_EQ(normal.Width, colour.Width) << name;
+    ASSERT_EQ(normal.Height, colour.Height) << name;
+    ASSERT_TRUE(normal.HasAlpha && colour.HasAlpha) << name;
+    ++pairs;
+    long differ = 0, covered = 0, bad = 0;
+    for (int y = 0; y < normal.Height; y += 2)
+      for (int x = 0; x < normal.Width; x += 2) {
+        const uint8_t* n = normal.At(x, y);
+        const bool inN = n[3] > 13, inC = colour.At(x, y)[3] > 13;
+        differ += inN != inC;
+        covered += inC;
+        if (n[3] < 128) continue;
+        const double nx = n[0] / 127.5 - 1, ny = n[1] / 127.5 - 1, nz = n[2] / 127.5 - 1;
+        if (std::fabs(std::sqrt(nx * nx + ny * ny + nz * nz) - 1.0) > 0.06 || nz < 0) ++bad;
+      }
+    EXPECT_GT(covered, 0) << colourName << " is empty";
+    EXPECT_LE(differ, covered / 50 + 4) << name << " does not have its colour picture's shape";
+    EXPECT_EQ(bad, 0) << name << " holds pixels that are no unit normals facing the viewer";
+  }
+  (void)pairs;  // archives of this wave may still be missing; the resolve test reports those
+}
+
+TEST(ContentPictures, CursorTipsAreOpaqueAtTheHotSpot) {
+  // The tip is the cursor's extreme point: the arrows' topmost pixel, the pen's leftmost one.
+  struct Case {
+    const char* Member;
+    int HotX, HotY;
+    bool TipIsLeftmost;
+  };
+  for (const Case& c : {Case{"Cursor\\Starting.png", 0, 0, false}, Case{"Cursor\\Size.png", 0, 0, false},
+                        Case{"Cursor\\SizeAll.png", 0, 0, false}, Case{"Cursor\\Edit.png", 0, 8, true}}) {
+    const Picture pic = MemberPicture("UI", c.Member);
+    ASSERT_GT(pic.Width, 0) << c.Member;
+    ASSERT_EQ(pic.Width % 32, 0) << c.Member;
+    ASSERT_EQ(pic.Height % 38, 0) << c.Member;
+    for (int cy = 0; cy < pic.Height; cy += 38)
+      for (int cx = 0; cx < pic.Width; cx += 32) {
+        EXPECT_GE(pic.At(cx + c.HotX, cy + c.HotY)[3], 200) << c.Member << " cell at " << cx << "," << cy;
+        int away = 0;
+        if (c.TipIsLeftmost) {
+          for (int y = 0; y < 38; ++y) away += std::abs(y - c.HotY) > 2 && pic.At(cx, cy + y)[3] > 128;
+        } else {
+          for (int x = 0; x < 32; ++x) away += x > 2 && pic.At(cx + x, cy)[3] > 128;
+        }
+        EXPECT_EQ(away, 0) << c.Member << " cell at " << cx << "," << cy << ": the tip is not the cursor's extreme point";
+      }
+  }
+}
+
 TEST(ContentPictures, EveryPictureDecodes) {
   int pictures = 0;
-  for (const std::string archive : {"Misc", "Particles"}) {
+  for (const auto& file : fs::directory_iterator(kMediaDir)) {
+    if (file.path().extension() != ".sfs") continue;
+    const std::string archive = file.path().stem().string();
     for (const auto& [name, bytes] : ArchiveMembers(archive)) {
       const std::string ext = Extension(name);
       if (ext != ".png" && ext != ".jpg") continue;
@@ -541,9 +686,10 @@ TEST(MediaBuild, SourcesReplaceGeneratorsAndPlainFoldersPack) {
             "Snd\\beep{1..2}.wav   ui kind=click\n"
             "Pic.png              blob size=16   # replaced below\n"
             "Gen.png              blob size=8\n");
-  // A hand-made picture under a generated name (any bytes do: sources are packed as they are).
-  const std::string handMade = "\x89PNG\r\n\x1a\nhand made";
-  WriteText(dir / "pic.PNG", handMade);
+  // A hand-made picture under a generated name is packed as it is.
+  WritePng(dir / "pic.PNG", 3, 2, PNG_FORMAT_RGBA);
+  const std::vector<uint8_t> handMadeBytes = ReadBytes(dir / "pic.PNG");
+  const std::string handMade(handMadeBytes.begin(), handMadeBytes.end());
   WriteText(dir / "Shaders" / "light.fs", "void main() { gl_FragColor = vec4(1.0); }\n");
   const fs::path out = tmp.Path() / "Fix.sfs";
   std::string log;
@@ -573,6 +719,60 @@ TEST(MediaBuild, SourcesReplaceGeneratorsAndPlainFoldersPack) {
   EXPECT_NE(log.find("Fix:Pic.png\tfile pic.PNG"), std::string::npos) << log;
   EXPECT_NE(log.find("Fix:Gen.png\tblob"), std::string::npos) << log;
   EXPECT_NE(log.find("Fix:Snd\\beep2.wav\tui"), std::string::npos) << log;
+}
+
+TEST(MediaBuild, DroppedInPicturesOfTheWrongShapeStopTheBuild) {
+  struct Case {
+    const char* File;
+    int Width, Height;
+    const char* Says[3];  // the recipe line and both sizes
+  };
+  const Case cases[] = {
+      {"Pic.png", 20, 16, {"a.recipe:1", "20x16", "16x16"}},
+      {"Sheet.png", 70, 64, {"a.recipe:2", "70x64", "32x32"}},          // ragged grid
+      {"Sheet.png", 64, 32, {"a.recipe:2", "64x32", "at least 4"}},     // too few cells
+  };
+  for (const Case& c : cases) {
+    TempDir tmp;
+    const fs::path dir = tmp.Path() / "Fix";
+    WriteText(dir / "a.recipe", "Pic.png blob size=16 expect=16x16\nSheet.png blob size=64 cells=32x32:4\n");
+    WritePng(dir / c.File, c.Width, c.Height, PNG_FORMAT_RGBA);
+    std::string log;
+    EXPECT_NE(RunMediabuild("--build " + Quote(dir) + " " + Quote(tmp.Path() / "Fix.sfs"), &log), 0) << c.File;
+    for (const char* text : c.Says) EXPECT_NE(log.find(text), std::string::npos) << c.File << ": " << log;
+    EXPECT_FALSE(fs::exists(tmp.Path() / "Fix.sfs"));
+  }
+}
+
+TEST(MediaBuild, DroppedInPngsArePackedAsEightBitRgbOrRefused) {
+  TempDir tmp;
+  const fs::path dir = tmp.Path() / "Fix";
+  WritePng(dir / "grey.png", 4, 3, PNG_FORMAT_GRAY);
+  WritePng(dir / "deep.png", 4, 3, PNG_FORMAT_LINEAR_RGB_ALPHA);  // 16 bits a channel
+  WritePng(dir / "plain.png", 4, 3, PNG_FORMAT_RGB);
+  const fs::path out = tmp.Path() / "Fix.sfs";
+  std::string log;
+  ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(out), &log), 0) << log;
+  TzFileStream file(FromUtf8(out.string()), fmOpenRead);
+  TzSFS_Reader reader(file);
+  for (const auto& [name, colourType] : {std::pair{u"grey.png", 2}, {u"deep.png", 6}, {u"plain.png", 2}}) {
+    ASSERT_TRUE(reader.ReadFile(name));
+    const std::vector<uint8_t> bytes = reader.FileData().Bytes();
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes[24], 8) << ToUtf8(name) << ": bit depth";
+    EXPECT_EQ(bytes[25], colourType) << ToUtf8(name) << ": colour type";
+    Picture pic;
+    EXPECT_TRUE(DecodePicture(bytes, pic));
+    EXPECT_EQ(pic.Width, 4);
+    EXPECT_EQ(pic.Height, 3);
+  }
+  // The game reads ".jpg" only: a ".jpeg" is refused by name, and so is a PNG that is none.
+  for (const auto& [leaf, bytes] : {std::pair{"photo.jpeg", std::string("\xFF\xD8\xFF\xE0 jpeg")}, {"fake.png", std::string("not a picture")}}) {
+    TempDir bad;
+    WriteText(bad.Path() / "Fix" / leaf, bytes);
+    EXPECT_NE(RunMediabuild("--build " + Quote(bad.Path() / "Fix") + " " + Quote(bad.Path() / "Fix.sfs"), &log), 0) << leaf;
+    EXPECT_NE(log.find(leaf), std::string::npos) << log;
+  }
 }
 
 TEST(MediaBuild, BadRecipeFailsAndKeepsTheOldArchive) {

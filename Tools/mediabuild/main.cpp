@@ -4,6 +4,7 @@
 //   mediabuild --list [<Content>]
 //   mediabuild --contact-sheet <out.png> <Content/Archive or Archive.sfs>
 //   mediabuild --member <Content/Archive> <member> <out file>
+//   mediabuild --layouts <out dir> <Content/UI>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "Core/zStrings.h"
 #include "Resources/zSFS.h"
 #include "mbArchive.h"
+#include "mbUI.h"
 
 namespace fs = std::filesystem;
 
@@ -95,6 +97,7 @@ const TzMbRegistry& MbRegistry() {
     RegisterPictureGenerators(r);
     RegisterSoundGenerators(r);
     RegisterMusicGenerators(r);
+    RegisterUiGenerators(r);
     return r;
   }();
   return kRegistry;
@@ -108,7 +111,8 @@ int Usage() {
                "  mediabuild --build <Content/Archive> <Archive.sfs> [--jobs N] [--depfile F]\n"
                "  mediabuild --list [<Content>]\n"
                "  mediabuild --contact-sheet <out.png> <Content/Archive or Archive.sfs>\n"
-               "  mediabuild --member <Content/Archive> <member> <out file>\n");
+               "  mediabuild --member <Content/Archive> <member> <out file>\n"
+               "  mediabuild --layouts <out dir> <Content/UI>     windows with their layout drawn over\n");
   return 2;
 }
 
@@ -187,6 +191,10 @@ int main(int argc, char** argv) {
         bytes.push_back(MbMakeMember(e));
       }
       MbContactSheet(names, bytes, archive.Name(), args[1]);
+      return 0;
+    }
+    if (args[0] == "--layouts" && args.size() == 3) {
+      MbLayoutOverlays(args[2], args[1]);
       return 0;
     }
     if (args[0] == "--member" && args.size() == 4) {

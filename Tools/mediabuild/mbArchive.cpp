@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -67,6 +68,45 @@ std::vector<std::pair<std::string, int>> Expand(const std::string& aName, const 
   return out;
 }
 
+// "436x299" → 436, 299.
+void ParseSize(const std::string& aText, int& aWidth, int& aHeight, const std::string& aWhere) {
+  const size_t x = aText.find('x');
+  const auto w = x == std::string::npos ? std::nullopt : TryStrToInt(FromUtf8(aText.substr(0, x)));
+  const auto h = x == std::string::npos ? std::nullopt : TryStrToInt(FromUtf8(aText.substr(x + 1)));
+  if (!w || !h || *w < 1 || *h < 1 || *w > 4096 || *h > 4096) throw std::runtime_error(aWhere + ": expected WIDTHxHEIGHT, got " + aText);
+  aWidth = static_cast<int>(*w);
+  aHeight = static_cast<int>(*h);
+}
+
+// "436x299:20" → cells of 436 × 299, at least 20 of them.
+void ParseCells(const std::string& aText, TzMbJob& aJob, const std::string& aWhere) {
+  const size_t colon = aText.find(':');
+  if (colon == std::string::npos) throw std::runtime_error(aWhere + ": expected cells=WIDTHxHEIGHT:COUNT, got " + aText);
+  ParseSize(aText.substr(0, colon), aJob.CellWidth, aJob.CellHeight, aWhere);
+  const auto n = TryStrToInt(FromUtf8(aText.substr(colon + 1)));
+  if (!n || *n < 1 || *n > 4096) throw std::runtime_error(aWhere + ": expected a cell count, got " + aText);
+  aJob.MinCells = static_cast<int>(*n);
+}
+
+// A picture against its recipe line: exact size, or whole cells and enough of them.
+void CheckGeometry(const TzMbJob& aJob, const std::string& aMember, const std::vector<uint8_t>& aBytes) {
+  if (!aJob.ExpectWidth && !aJob.CellWidth) return;
+  int w = 0, h = 0;
+  if (!MbPictureSize(aBytes, w, h)) throw std::runtime_error(aJob.Recipe + ": " + aMember + " is not a picture");
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  if (aJob.ExpectWidth && (w != aJob.ExpectWidth || h != aJob.ExpectHeight))
+    throw std::runtime_error(aJob.Recipe + ": " + aMember + " is " + size + ", expected " + std::to_string(aJob.ExpectWidth) + "x" +
+                             std::to_string(aJob.ExpectHeight));
+  if (!aJob.CellWidth) return;
+  const std::string cell = std::to_string(aJob.CellWidth) + "x" + std::to_string(aJob.CellHeight);
+  if (w % aJob.CellWidth || h % aJob.CellHeight)
+    throw std::runtime_error(aJob.Recipe + ": " + aMember + " is " + size + ", not a whole grid of " + cell + " cells");
+  const int cells = (w / aJob.CellWidth) * (h / aJob.CellHeight);
+  if (cells < aJob.MinCells)
+    throw std::runtime_error(aJob.Recipe + ": " + aMember + " is " + size + ": " + std::to_string(cells) + " cells of " + cell +
+                             ", needs at least " + std::to_string(aJob.MinCells));
+}
+
 bool IsMemberNameSafe(const std::string& aMember) { return SFSMemberNameIsSafe(FromUtf8(aMember)); }
 
 }  // namespace
@@ -111,7 +151,10 @@ std::vector<TzMbJob> MbParseRecipe(const std::string& aText, const std::string& 
     for (size_t i = 2; i < tok.size(); ++i) {
       const size_t eq = tok[i].find('=');
       if (eq == std::string::npos || eq == 0) throw std::runtime_error(where + ": expected key=value, got " + tok[i]);
-      base.Params.Set(tok[i].substr(0, eq), tok[i].substr(eq + 1));
+      const std::string key = tok[i].substr(0, eq), value = tok[i].substr(eq + 1);
+      if (key == "expect") ParseSize(value, base.ExpectWidth, base.ExpectHeight, where);
+      else if (key == "cells") ParseCells(value, base, where);
+      else base.Params.Set(key, value);
     }
     for (auto& [member, index] : Expand(tok[0], where)) {
       if (!IsMemberNameSafe(member)) throw std::runtime_error(where + ": unsafe member name " + member);
@@ -136,7 +179,9 @@ TzMbArchive::TzMbArchive(const fs::path& aDir) : fName(aDir.filename().string())
       continue;
     }
     if (!it->is_regular_file()) continue;
-    if (it->path().extension() == ".recipe" && it->path().parent_path() == aDir) recipes.push_back(it->path());
+    const bool top = it->path().parent_path() == aDir;
+    if (it->path().extension() == ".recipe" && top) recipes.push_back(it->path());
+    else if (it->path().extension() == ".rig" && top) fRigs.push_back(it->path());  // read by the rig generator
     else sources.push_back(it->path());
   }
   std::sort(recipes.begin(), recipes.end());
@@ -176,8 +221,16 @@ TzMbArchive::TzMbArchive(const fs::path& aDir) : fName(aDir.filename().string())
 }
 
 std::vector<uint8_t> MbMakeMember(const TzMbEntry& aEntry) {
-  if (!aEntry.Source.empty()) return MbReadFile(aEntry.Source.string());
   const TzMbJob& job = aEntry.Job;
+  if (!aEntry.Source.empty()) {
+    const std::string ext = MbExtension(aEntry.Member), file = aEntry.Source.string();
+    // The game picks its decoder by the extension and knows ".jpg" only.
+    if (ext == ".jpeg") throw std::runtime_error(file + ": the game does not read .jpeg; name it .jpg");
+    std::vector<uint8_t> bytes = MbReadFile(file);
+    if (ext == ".png") bytes = MbPlainPng(bytes, file);
+    CheckGeometry(job, file, bytes);
+    return bytes;
+  }
   const TzMbGenerator& gen = MbRegistry().at(job.Generator);
   const std::string ext = MbExtension(job.Member);
   std::vector<uint8_t> out;
@@ -193,6 +246,7 @@ std::vector<uint8_t> MbMakeMember(const TzMbEntry& aEntry) {
     else if (ext == ".mp3") out = MbEncodeMp3(audio, job.Params.Int("kbps", audio.Channels == 2 ? 128 : 96));
     else throw std::runtime_error(job.Recipe + ": a sound must be .wav or .mp3: " + job.Member);
   }
+  CheckGeometry(job, job.Member, out);
   const std::vector<std::string> unused = job.Params.Unused();
   if (!unused.empty()) throw std::runtime_error(job.Recipe + ": unknown parameter " + unused.front() + " for " + job.Generator);
   return out;
@@ -247,6 +301,7 @@ void TzMbArchive::Store(const fs::path& aOutFile, int aThreads) const {
 void TzMbArchive::WriteDepFile(const fs::path& aDepFile, const fs::path& aOutFile) const {
   std::set<std::string> inputs;
   for (const fs::path& r : fRecipes) inputs.insert(fs::absolute(r).string());
+  for (const fs::path& r : fRigs) inputs.insert(fs::absolute(r).string());
   for (const TzMbEntry& e : fEntries) {
     if (!e.Source.empty()) inputs.insert(fs::absolute(e.Source).string());
     else

@@ -35,6 +35,7 @@ class TzMbArchive {
   std::string fName;
   std::vector<TzMbEntry> fEntries;
   std::vector<std::filesystem::path> fRecipes;
+  std::vector<std::filesystem::path> fRigs;  // character rigs: sources, not members
 };
 
 // Bytes of one member: read from its source file or generated and encoded by extension.

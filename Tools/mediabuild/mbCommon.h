@@ -71,6 +71,10 @@ struct TzMbJob {
   int Variant = 0;        // index from a {a..b} expansion
   uint64_t Seed = 0;      // from the member name and the "seed" parameter
   std::string Dir;        // the archive folder, for generators that read its files
+  // What the picture must be, from "expect=WxH" or "cells=WxH:N" (whole grid, at least N
+  // cells); checked on generated pictures and dropped-in files alike. 0: not given.
+  int ExpectWidth = 0, ExpectHeight = 0;
+  int CellWidth = 0, CellHeight = 0, MinCells = 0;
 };
 
 // Pictures: straight (not premultiplied) RGBA floats in 0..1, rows top to bottom.
@@ -112,6 +116,7 @@ using TzMbRegistry = std::map<std::string, TzMbGenerator>;
 void RegisterPictureGenerators(TzMbRegistry& aRegistry);
 void RegisterSoundGenerators(TzMbRegistry& aRegistry);
 void RegisterMusicGenerators(TzMbRegistry& aRegistry);
+void RegisterUiGenerators(TzMbRegistry& aRegistry);
 const TzMbRegistry& MbRegistry();
 
 // True for a member name that stays inside its folder (no "..", no absolute path).

@@ -57,7 +57,8 @@ std::vector<uint8_t> MbEncodePng(const TzMbImage& aImage) {
   png_set_write_fn(png, &out, PngWrite, PngFlush);
   png_set_IHDR(png, info, aImage.Width, aImage.Height, 8, aImage.HasAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 9);
+  // Big sprite sheets compress nearly as well at a middle level, in a fraction of the time.
+  png_set_compression_level(png, static_cast<int64_t>(aImage.Width) * aImage.Height > (1 << 20) ? 6 : 9);
   png_write_info(png, info);
   for (int y = 0; y < aImage.Height; ++y) {
     for (int x = 0; x < aImage.Width; ++x) {
@@ -206,4 +207,50 @@ bool MbDecodePicture(const std::vector<uint8_t>& aBytes, TzMbImage& aImage) {
   const size_t count = static_cast<size_t>(data.Width()) * data.Height() * 4;
   for (size_t k = 0; k < count; ++k) aImage.Pixels[k] = data.Data()[k] / 255.0f;
   return true;
+}
+
+bool MbPictureSize(const std::vector<uint8_t>& aBytes, int& aWidth, int& aHeight) {
+  auto be16 = [&](size_t i) { return (aBytes[i] << 8) | aBytes[i + 1]; };
+  if (aBytes.size() >= 24 && aBytes[0] == 0x89 && aBytes[1] == 'P' && aBytes[12] == 'I' && aBytes[15] == 'R') {
+    aWidth = (be16(16) << 16) | be16(18);
+    aHeight = (be16(20) << 16) | be16(22);
+    return true;
+  }
+  if (aBytes.size() < 4 || aBytes[0] != 0xFF || aBytes[1] != 0xD8) return false;
+  size_t i = 2;
+  while (i + 9 < aBytes.size()) {  // markers up to the first frame header
+    if (aBytes[i] != 0xFF) return false;
+    const uint8_t marker = aBytes[i + 1];
+    const size_t length = static_cast<size_t>(be16(i + 2));
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      aHeight = be16(i + 5);
+      aWidth = be16(i + 7);
+      return true;
+    }
+    i += 2 + length;
+  }
+  return false;
+}
+
+std::vector<uint8_t> MbPlainPng(const std::vector<uint8_t>& aBytes, const std::string& aName) {
+  if (aBytes.size() < 26 || png_sig_cmp(aBytes.data(), 0, 8) != 0) throw std::runtime_error(aName + " is not a PNG file");
+  const int depth = aBytes[24], colour = aBytes[25];
+  if (depth == 8 && (colour == PNG_COLOR_TYPE_RGB || colour == PNG_COLOR_TYPE_RGBA)) return aBytes;
+  // Palette, grey or 16-bit: the game reads 8-bit RGB or RGBA only, so convert.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, aBytes.data(), aBytes.size()))
+    throw std::runtime_error(aName + " is a PNG this packer cannot read: " + image.message);
+  const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    throw std::runtime_error(aName + " is a damaged PNG: " + image.message);
+  TzMbImage img(static_cast<int>(image.width), static_cast<int>(image.height), alpha);
+  const int channels = alpha ? 4 : 3;
+  for (size_t p = 0; p < static_cast<size_t>(img.Width) * img.Height; ++p) {
+    for (int c = 0; c < channels; ++c) img.Pixels[p * 4 + c] = pixels[p * channels + c] / 255.0f;
+    if (!alpha) img.Pixels[p * 4 + 3] = 1.0f;
+  }
+  return MbEncodePng(img);
 }

@@ -21,3 +21,9 @@ void MbNormalise(TzMbAudio& aAudio, double aPeakDb);
 
 // PNG or JPEG (by signature) to an image; false when the bytes are not a picture we read.
 bool MbDecodePicture(const std::vector<uint8_t>& aBytes, TzMbImage& aImage);
+
+// Width and height from a PNG or JPEG header; false when the bytes are neither.
+bool MbPictureSize(const std::vector<uint8_t>& aBytes, int& aWidth, int& aHeight);
+// A dropped-in PNG as the game reads it: 8-bit RGB or RGBA kept, other kinds (palette, grey,
+// 16-bit) converted; throws with aName when it is no readable PNG.
+std::vector<uint8_t> MbPlainPng(const std::vector<uint8_t>& aBytes, const std::string& aName);

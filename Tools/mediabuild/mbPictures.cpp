@@ -8,123 +8,9 @@
 
 #include "mbCommon.h"
 #include "mbEncode.h"
+#include "mbPaint.h"
 
 namespace {
-
-// Tileable value noise: lattice values hashed from the seed, smooth interpolation.
-class TzNoise {
- public:
-  explicit TzNoise(uint64_t aSeed) : fSeed(aSeed) {}
-  // aPeriod > 0 wraps the lattice so the noise tiles every aPeriod units.
-  double Value(double x, double y, int aPeriod = 0) const {
-    const double fx = std::floor(x), fy = std::floor(y);
-    const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-    const double tx = x - fx, ty = y - fy;
-    const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-    const double a = Lattice(ix, iy, aPeriod), b = Lattice(ix + 1, iy, aPeriod);
-    const double c = Lattice(ix, iy + 1, aPeriod), d = Lattice(ix + 1, iy + 1, aPeriod);
-    return MbLerp(MbLerp(a, b, sx), MbLerp(c, d, sx), sy);
-  }
-  // Fractal sum in about -1..1.
-  double Fbm(double x, double y, int aOctaves, int aPeriod = 0) const {
-    double sum = 0.0, amp = 0.5, norm = 0.0;
-    for (int o = 0; o < aOctaves; ++o) {
-      sum += amp * Value(x, y, aPeriod);
-      norm += amp;
-      x *= 2.0;
-      y *= 2.0;
-      if (aPeriod > 0) aPeriod *= 2;
-      amp *= 0.5;
-    }
-    return sum / norm;
-  }
-
- private:
-  double Lattice(int x, int y, int aPeriod) const {
-    if (aPeriod > 0) {
-      x = ((x % aPeriod) + aPeriod) % aPeriod;
-      y = ((y % aPeriod) + aPeriod) % aPeriod;
-    }
-    uint64_t h = fSeed ^ (static_cast<uint64_t>(static_cast<uint32_t>(x)) * 0x9E3779B97F4A7C15ull) ^
-                 (static_cast<uint64_t>(static_cast<uint32_t>(y)) * 0xC2B2AE3D27D4EB4Full);
-    h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 29;
-    return static_cast<double>(h >> 11) * (2.0 / 9007199254740992.0) - 1.0;
-  }
-  uint64_t fSeed;
-};
-
-// Cairo surface → straight-alpha image.
-TzMbImage FromSurface(cairo_surface_t* aSurface, bool aHasAlpha) {
-  cairo_surface_flush(aSurface);
-  const int w = cairo_image_surface_get_width(aSurface), h = cairo_image_surface_get_height(aSurface);
-  const int stride = cairo_image_surface_get_stride(aSurface);
-  const unsigned char* data = cairo_image_surface_get_data(aSurface);
-  TzMbImage img(w, h, aHasAlpha);
-  for (int y = 0; y < h; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t px = row[x];
-      const float a = ((px >> 24) & 0xFF) / 255.0f;
-      float* p = img.At(x, y);
-      const float inv = a > 0 ? 1.0f / (a * 255.0f) : 0.0f;
-      p[0] = ((px >> 16) & 0xFF) * inv;
-      p[1] = ((px >> 8) & 0xFF) * inv;
-      p[2] = (px & 0xFF) * inv;
-      p[3] = a;
-      if (!aHasAlpha) {
-        p[0] *= a; p[1] *= a; p[2] *= a; p[3] = 1.0f;
-      }
-    }
-  }
-  return img;
-}
-
-struct TzCairo {
-  cairo_surface_t* Surface;
-  cairo_t* Cr;
-  TzCairo(int w, int h) {
-    Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    Cr = cairo_create(Surface);
-    cairo_set_antialias(Cr, CAIRO_ANTIALIAS_GOOD);
-  }
-  ~TzCairo() {
-    cairo_destroy(Cr);
-    cairo_surface_destroy(Surface);
-  }
-  TzMbImage Take(bool aHasAlpha) { return FromSurface(Surface, aHasAlpha); }
-};
-
-// Normal map of a height field (0..1): RGB = normal × 0.5 + 0.5 with green pointing up the
-// picture, alpha = aMask (or 1).
-TzMbImage NormalFromHeight(const std::vector<float>& aHeight, int w, int h, double aStrength,
-                           const std::vector<float>* aMask, bool aWrap = false) {
-  TzMbImage img(w, h, true);
-  auto H = [&](int x, int y) {
-    if (aWrap) {
-      x = (x + w) % w;
-      y = (y + h) % h;
-    } else {
-      x = std::clamp(x, 0, w - 1);
-      y = std::clamp(y, 0, h - 1);
-    }
-    return static_cast<double>(aHeight[static_cast<size_t>(y) * w + x]);
-  };
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double dx = (H(x + 1, y) - H(x - 1, y)) * 0.5 * aStrength;
-      const double dy = (H(x, y + 1) - H(x, y - 1)) * 0.5 * aStrength;
-      double nx = -dx, ny = dy, nz = 1.0;  // image y runs down, normal y up
-      const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-      nx /= len; ny /= len; nz /= len;
-      float* p = img.At(x, y);
-      p[0] = static_cast<float>(nx * 0.5 + 0.5);
-      p[1] = static_cast<float>(ny * 0.5 + 0.5);
-      p[2] = static_cast<float>(nz * 0.5 + 0.5);
-      p[3] = aMask ? (*aMask)[static_cast<size_t>(y) * w + x] : 1.0f;
-    }
-  return img;
-}
 
 uint64_t ShapeSeed(const TzMbJob& aJob) {
   // Colour picture and normal map of one puff share "shape" so they match.
@@ -734,18 +620,18 @@ TzMbImage HeightNormal(const TzMbJob& aJob) {
 }  // namespace
 
 void RegisterPictureGenerators(TzMbRegistry& aRegistry) {
-  aRegistry["blob"] = {Blob, nullptr, 1, {__FILE__}};
-  aRegistry["arrow"] = {Arrow, nullptr, 1, {__FILE__}};
-  aRegistry["helper"] = {Helper, nullptr, 1, {__FILE__}};
-  aRegistry["flame_sheet"] = {FlameSheet, nullptr, 4, {__FILE__}};
-  aRegistry["ripple_normal"] = {RippleNormal, nullptr, 1, {__FILE__}};
-  aRegistry["puff"] = {Puff, nullptr, 1, {__FILE__}};
-  aRegistry["spark"] = {Spark, nullptr, 1, {__FILE__}};
-  aRegistry["drop_normal"] = {DropNormal, nullptr, 1, {__FILE__}};
-  aRegistry["rain_sheet"] = {RainSheet, nullptr, 2, {__FILE__}};
-  aRegistry["splash"] = {Splash, nullptr, 1, {__FILE__}};
-  aRegistry["discharge_sheet"] = {DischargeSheet, nullptr, 1, {__FILE__}};
-  aRegistry["night_scene"] = {NightScene, nullptr, 6, {__FILE__}};
-  aRegistry["logo"] = {Logo, nullptr, 3, {__FILE__}};
-  aRegistry["height_normal"] = {HeightNormal, nullptr, 2, {__FILE__}};
+  aRegistry["blob"] = {Blob, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["arrow"] = {Arrow, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["helper"] = {Helper, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["flame_sheet"] = {FlameSheet, nullptr, 4, {__FILE__, kMbPaintSource}};
+  aRegistry["ripple_normal"] = {RippleNormal, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["puff"] = {Puff, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["spark"] = {Spark, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["drop_normal"] = {DropNormal, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["rain_sheet"] = {RainSheet, nullptr, 2, {__FILE__, kMbPaintSource}};
+  aRegistry["splash"] = {Splash, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["discharge_sheet"] = {DischargeSheet, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["night_scene"] = {NightScene, nullptr, 6, {__FILE__, kMbPaintSource}};
+  aRegistry["logo"] = {Logo, nullptr, 3, {__FILE__, kMbPaintSource}};
+  aRegistry["height_normal"] = {HeightNormal, nullptr, 2, {__FILE__, kMbPaintSource}};
 }
