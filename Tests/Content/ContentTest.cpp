@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
@@ -390,7 +391,7 @@ TEST(ContentManifest, NormalMapsHaveTheirColourPicturesSizeAndShape) {
         if (std::fabs(std::sqrt(nx * nx + ny * ny + nz * nz) - 1.0) > 0.06 || nz < 0) ++bad;
       }
     EXPECT_GT(covered, 0) << colourName << " is empty";
-    EXPECT_LE(differ, covered / 50 + 4) << name << " does not have its colour picture's shape";
+    EXPECT_LE(differ, covered / 50 + 4) << name << " does not have its colour picture's shape (" << differ << " of " << covered << ")";
     EXPECT_EQ(bad, 0) << name << " holds pixels that are no unit normals facing the viewer";
   }
   (void)pairs;  // archives of this wave may still be missing; the resolve test reports those
@@ -420,6 +421,115 @@ TEST(ContentPictures, CursorTipsAreOpaqueAtTheHotSpot) {
         }
         EXPECT_EQ(away, 0) << c.Member << " cell at " << cx << "," << cy << ": the tip is not the cursor's extreme point";
       }
+  }
+}
+
+// Luminance spread (standard deviation, 0..255) of a rectangle of a picture.
+double LuminanceSpread(const Picture& aPic, int x0, int y0, int x1, int y1) {
+  double sum = 0, sum2 = 0;
+  long n = 0;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = x0; x < x1; x += 2) {
+      const uint8_t* p = aPic.At(x, y);
+      const double l = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+      sum += l;
+      sum2 += l * l;
+      ++n;
+    }
+  const double mean = sum / n;
+  return std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+}
+
+TEST(ContentPictures, SlidesKeepTheirSubjectInTheWideBandAndTheBottomCalm) {
+  int slides = 0;
+  for (const auto& [name, bytes] : ArchiveMembers("Slide")) {
+    if (Extension(name) != ".jpg") continue;
+    Picture pic;
+    ASSERT_TRUE(DecodePicture(bytes, pic)) << name;
+    ++slides;
+    const int band0 = pic.Height / 8, band1 = pic.Height * 7 / 8;  // the middle 16:9 of 4:3
+    const double band = LuminanceSpread(pic, 0, band0, pic.Width, band1);
+    const double bottom = LuminanceSpread(pic, 0, pic.Height * 4 / 5 + 20, pic.Width, pic.Height);
+    EXPECT_GT(band, 4.0) << name << ": nothing to see in the band every window shows";
+    EXPECT_LT(bottom, band * 0.6) << name << ": the subtitles' strip is busy";
+  }
+  EXPECT_EQ(slides, 12);
+  // The title appears over the middle of I_004; the glare overlay lights I_002's sun on black.
+  const Picture title = MemberPicture("Slide", "I_004.jpg");
+  EXPECT_LT(LuminanceSpread(title, title.Width * 3 / 8, title.Height * 3 / 8, title.Width * 5 / 8, title.Height * 5 / 8), 12.0);
+  const Picture scene = MemberPicture("Slide", "I_002.jpg"), glare = MemberPicture("Slide", "I_002+.png");
+  ASSERT_EQ(glare.Width, scene.Width);
+  // Where the light is: the middle of the brightest pixels.
+  auto brightest = [](const Picture& p) {
+    int best = 0;
+    for (int y = 0; y < p.Height; y += 4)
+      for (int x = 0; x < p.Width; x += 4) best = std::max(best, p.At(x, y)[0] + p.At(x, y)[1] + p.At(x, y)[2]);
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < p.Height; y += 4)
+      for (int x = 0; x < p.Width; x += 4)
+        if (p.At(x, y)[0] + p.At(x, y)[1] + p.At(x, y)[2] >= best - 6) {
+          sx += x;
+          sy += y;
+          ++n;
+        }
+    return std::pair<int, int>{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+  };
+  const auto sun = brightest(scene), flare = brightest(glare);
+  EXPECT_LT(std::abs(sun.first - flare.first) + std::abs(sun.second - flare.second), 120) << "the glare is not on the sun";
+  EXPECT_LT(MeanLuminance(glare), 40.0) << "the overlay is light on black";
+  EXPECT_LT(glare.At(5, glare.Height - 5)[0], 16) << "a corner of the overlay should stay black";
+}
+
+TEST(ContentPictures, ItemIconsKeepQuietCornersAndWorldPicturesRestOnTheirGroundLine) {
+  int icons = 0, world = 0;
+  for (const auto& [name, bytes] : ArchiveMembers("Items")) {
+    Picture pic;
+    ASSERT_TRUE(DecodePicture(bytes, pic)) << name;
+    const std::string leaf = name.substr(name.rfind('\\') + 1);
+    if (leaf == "Icon.png") {
+      ++icons;
+      int loud = 0;  // the count and the status print in the corners
+      for (int y : {0, pic.Height - 14})
+        for (int x : {0, pic.Width - 14})
+          for (int dy = 0; dy < 14; ++dy)
+            for (int dx = 0; dx < 14; ++dx) loud += pic.At(x + dx, y + dy)[3] > 64;
+      EXPECT_LT(loud, 20) << name;
+    } else if (leaf == "Icon_c.png") {
+      ++world;
+      int lowest = -1;
+      for (int y = 0; y < pic.Height; ++y)
+        for (int x = 0; x < pic.Width; ++x)
+          if (pic.At(x, y)[3] > 128) lowest = y;
+      EXPECT_NEAR(lowest, pic.Height * 0.6, pic.Height * 0.05) << name << ": the item does not lie on the ground line";
+    }
+  }
+  EXPECT_EQ(icons, 26);
+  EXPECT_EQ(world, 25);
+  // The stimulator is a syringe of red liquid; the two bricks and the two stones differ at a glance.
+  const Picture syringe = MemberPicture("Items", "Stimulator_01\\Icon.png");
+  int red = 0;
+  for (int y = 0; y < syringe.Height; ++y)
+    for (int x = 0; x < syringe.Width; ++x) {
+      const uint8_t* p = syringe.At(x, y);
+      red += p[3] > 200 && p[0] > 150 && p[1] < 60 && p[2] < 60;
+    }
+  EXPECT_GT(red, 40);
+  auto meanColour = [](const Picture& p) {
+    std::array<double, 3> sum{};
+    double n = 0;
+    for (int y = 0; y < p.Height; ++y)
+      for (int x = 0; x < p.Width; ++x)
+        if (p.At(x, y)[3] > 128) {
+          for (int c = 0; c < 3; ++c) sum[c] += p.At(x, y)[c];
+          ++n;
+        }
+    for (double& v : sum) v /= std::max(1.0, n);
+    return sum;
+  };
+  for (const auto& [a, b] : {std::pair{"Brick_01", "Brick_02"}, {"Stone_01", "Stone_02"}}) {
+    const auto ca = meanColour(MemberPicture("Items", std::string(a) + "\\Icon.png"));
+    const auto cb = meanColour(MemberPicture("Items", std::string(b) + "\\Icon.png"));
+    EXPECT_GT(std::fabs(ca[0] - cb[0]) + std::fabs(ca[1] - cb[1]) + std::fabs(ca[2] - cb[2]), 60.0) << a << " and " << b << " look alike";
   }
 }
 

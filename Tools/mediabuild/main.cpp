@@ -5,6 +5,8 @@
 //   mediabuild --contact-sheet <out.png> <Content/Archive or Archive.sfs>
 //   mediabuild --member <Content/Archive> <member> <out file>
 //   mediabuild --layouts <out dir> <Content/UI>
+//   mediabuild --strips <out dir> <Content/Archive>
+//   mediabuild --lineup <out.png> <Content>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "Core/zStrings.h"
 #include "Resources/zSFS.h"
 #include "mbArchive.h"
+#include "mbRig.h"
 #include "mbUI.h"
 
 namespace fs = std::filesystem;
@@ -98,6 +101,9 @@ const TzMbRegistry& MbRegistry() {
     RegisterSoundGenerators(r);
     RegisterMusicGenerators(r);
     RegisterUiGenerators(r);
+    RegisterSlideGenerators(r);
+    RegisterRigGenerators(r);
+    RegisterObjectGenerators(r);
     return r;
   }();
   return kRegistry;
@@ -112,7 +118,9 @@ int Usage() {
                "  mediabuild --list [<Content>]\n"
                "  mediabuild --contact-sheet <out.png> <Content/Archive or Archive.sfs>\n"
                "  mediabuild --member <Content/Archive> <member> <out file>\n"
-               "  mediabuild --layouts <out dir> <Content/UI>     windows with their layout drawn over\n");
+               "  mediabuild --layouts <out dir> <Content/UI>     windows with their layout drawn over\n"
+               "  mediabuild --strips <out dir> <Content/Archive> one strip per character sheet\n"
+               "  mediabuild --lineup <out.png> <Content>         every character side by side\n");
   return 2;
 }
 
@@ -191,6 +199,14 @@ int main(int argc, char** argv) {
         bytes.push_back(MbMakeMember(e));
       }
       MbContactSheet(names, bytes, archive.Name(), args[1]);
+      return 0;
+    }
+    if (args[0] == "--strips" && args.size() == 3) {
+      MbRigStrips(args[2], args[1]);
+      return 0;
+    }
+    if (args[0] == "--lineup" && args.size() == 3) {
+      MbRigLineup(args[2], args[1]);
       return 0;
     }
     if (args[0] == "--layouts" && args.size() == 3) {

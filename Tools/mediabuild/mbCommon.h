@@ -117,6 +117,9 @@ void RegisterPictureGenerators(TzMbRegistry& aRegistry);
 void RegisterSoundGenerators(TzMbRegistry& aRegistry);
 void RegisterMusicGenerators(TzMbRegistry& aRegistry);
 void RegisterUiGenerators(TzMbRegistry& aRegistry);
+void RegisterSlideGenerators(TzMbRegistry& aRegistry);
+void RegisterRigGenerators(TzMbRegistry& aRegistry);
+void RegisterObjectGenerators(TzMbRegistry& aRegistry);
 const TzMbRegistry& MbRegistry();
 
 // True for a member name that stays inside its folder (no "..", no absolute path).

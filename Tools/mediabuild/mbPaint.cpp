@@ -109,6 +109,37 @@ TzMbImage NormalFromHeight(const std::vector<float>& aHeight, int w, int h, doub
   return img;
 }
 
+TzMbImage MbNormalOfPicture(const TzMbImage& aPicture, bool aAlphaIsHeight, double aStrength, int aBlur) {
+  const int w = aPicture.Width, h = aPicture.Height;
+  std::vector<float> height(static_cast<size_t>(w) * h), mask(height.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float* p = aPicture.At(x, y);
+      const size_t i = static_cast<size_t>(y) * w + x;
+      height[i] = aAlphaIsHeight ? p[3] : static_cast<float>((0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]) * p[3]);
+      mask[i] = p[3];
+    }
+  // A small box blur: pixel noise would otherwise become speckled lighting.
+  for (int pass = 0; pass < aBlur; ++pass) {
+    std::vector<float> tmp(height.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        double sum = 0;
+        int n = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int xx = x + dx, yy = y + dy;
+            if (xx < 0 || yy < 0 || xx >= w || yy >= h) continue;
+            sum += height[static_cast<size_t>(yy) * w + xx];
+            ++n;
+          }
+        tmp[static_cast<size_t>(y) * w + x] = static_cast<float>(sum / n);
+      }
+    height.swap(tmp);
+  }
+  return NormalFromHeight(height, w, h, aStrength * 10.0, &mask);
+}
+
 namespace {
 
 const char* FontFile(TzMbFont aFont) {

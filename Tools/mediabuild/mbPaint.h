@@ -41,6 +41,10 @@ struct TzCairo {
 TzMbImage NormalFromHeight(const std::vector<float>& aHeight, int w, int h, double aStrength,
                            const std::vector<float>* aMask, bool aWrap = false);
 
+// Normal map of a picture: its brightness (or its alpha) read as height, softened by aBlur box
+// passes; the picture's alpha stays the mask, so sprite sheets keep their frames.
+TzMbImage MbNormalOfPicture(const TzMbImage& aPicture, bool aAlphaIsHeight, double aStrength, int aBlur);
+
 // The fonts shipped in Media/, loaded from their files (never through a system lookup).
 enum class TzMbFont { Sans, SansBold, Title, TitleBold, Label };
 // Sets aFont on aCr at aSize px; throws when the file is missing.
