@@ -245,7 +245,8 @@ TzPt operator-(TzPt a, TzPt b) { return {a.X - b.X, a.Y - b.Y}; }
 TzPt operator*(TzPt a, double k) { return {a.X * k, a.Y * k}; }
 double Len(TzPt a) { return std::sqrt(a.X * a.X + a.Y * a.Y); }
 
-// Two-bone reach from aRoot towards aTarget; aBend picks the side the joint bends to.
+// Two-bone reach from aRoot towards aTarget; aBend +1 puts the joint ahead (+x) of a limb that
+// hangs down, -1 behind it.
 TzPt Joint(TzPt aRoot, TzPt aTarget, double aL1, double aL2, double aBend, TzPt* aEnd) {
   TzPt d = aTarget - aRoot;
   double dist = Len(d);
@@ -422,7 +423,7 @@ void DrawHumanoid(const TzRig& rig, const TzPose& pose, TzPainter& p, const std:
     const TzPt target = Pt(pose, "foot" + side, {0, 0});
     const TzPt ankleTarget = target + TzPt{0, ankle};
     TzPt end;
-    const TzPt knee = Joint(hip, ankleTarget, thigh, shin, flip > 0.5 ? 1 : -1, &end);
+    const TzPt knee = Joint(hip, ankleTarget, thigh, shin, flip > 0.5 ? -1 : 1, &end);  // knees bend ahead
     p.Shade = aShade;
     p.Depth = aDepth;
     const double toe = Rad(Num(pose, "toe" + side, 0));
@@ -440,7 +441,7 @@ void DrawHumanoid(const TzRig& rig, const TzPose& pose, TzPainter& p, const std:
     const TzPt shoulder = chest - up * (armW * 0.5) + TzPt{hunch * 0.5, 0};
     const TzPt target = Pt(pose, "hand" + side, shoulder - TzPt{0, upper + fore});
     TzPt end;
-    const TzPt elbow = Joint(shoulder, target, upper, fore, flip > 0.5 ? -1 : 1, &end);
+    const TzPt elbow = Joint(shoulder, target, upper, fore, flip > 0.5 ? 1 : -1, &end);  // elbows behind
     p.Shade = aShade;
     p.Depth = aDepth;
     p.Limb(C(shoulder), C(elbow), armW * 1.15, armW, coat);
@@ -557,7 +558,8 @@ void DrawQuadruped(const TzRig& rig, const TzPose& pose, TzPainter& p, const std
     p.Limb(C(knee), C(end), legW, legW * 0.7, robot ? dark : fur);
     p.Ellipse(C(end + TzPt{legW * 0.35 * dir, -legW * 0.05}), legW * 0.7, legW * 0.4, 0, dark);
   };
-  const double hindBend = robot ? 1 : (flip > 0.5 ? -1 : 1), foreBend = robot ? -1 : (flip > 0.5 ? 1 : -1);
+  // Hocks point back, wrists ahead (+1 puts a joint ahead of the line from root to foot).
+  const double hindBend = flip > 0.5 ? 1 : -1, foreBend = -hindBend;
   leg("footHB", hip, hindBend, 0.65, 0.1);
   leg("footFB", shoulder, foreBend, 0.65, 0.1);
   if (!robot && tail > 0) {  // the tail from the hip, angled by "tail" degrees
