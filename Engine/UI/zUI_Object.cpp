@@ -773,7 +773,9 @@ bool TzUI_Application::HandleMouseWheel(int16_t aWheel, int32_t aX, int32_t aY) 
   return Route([&] {
     TzUI_WheelParams params{static_cast<float>(aX), static_cast<float>(aY), aWheel};
     TzUI_Modality* current = CurrentModality();
-    return current && current->HandleEvent(ueMouseWheel, &params);
+    const bool taken = current && current->HandleEvent(ueMouseWheel, &params);
+    UpdateCursor();
+    return taken;
   });
 }
 

@@ -18,29 +18,12 @@
 #include "Render/zGLRender.h"
 #include "Render/zGLShader.h"
 #include "Resources/zTexData.h"
+#include "GalleryPicture.h"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr float kGround = 460, kWaterLine = 470;
-
-uint8_t Byte(float aValue) { return static_cast<uint8_t>(std::lround(std::clamp(aValue, 0.0f, 1.0f) * 255.0f)); }
-
-template <typename F>
-TzGraphic Picture(int aWidth, int aHeight, F aPixel) {
-  TzGraphic g;
-  g.Width = aWidth;
-  g.Height = aHeight;
-  g.HasAlpha = true;
-  g.Pixels.resize(static_cast<size_t>(aWidth) * aHeight * 4);
-  for (int y = 0; y < aHeight; ++y)
-    for (int x = 0; x < aWidth; ++x) {
-      const TzColor4f c = aPixel(x, y);
-      uint8_t* p = &g.Pixels[(static_cast<size_t>(y) * aWidth + x) * 4];
-      p[0] = Byte(c.R), p[1] = Byte(c.G), p[2] = Byte(c.B), p[3] = Byte(c.A);
-    }
-  return g;
-}
 
 // A normal (x right, y up, z out) as normal-map colour.
 TzColor4f Normal(float aX, float aY, float aZ, float aAlpha = 1) {
@@ -60,7 +43,7 @@ TzGraphic Background() {
     blocks.push_back({x, x + 40 + static_cast<int>(rng() % 70), 120 + static_cast<int>(rng() % 200)});
   std::vector<uint8_t> lit(64 * 64);
   for (auto& l : lit) l = rng() % 5 == 0;
-  return Picture(kWidth, kHeight, [&](int x, int y) -> TzColor4f {
+  return GalleryPicture(kWidth, kHeight, [&](int x, int y) -> TzColor4f {
     const float t = static_cast<float>(y) / kHeight;
     TzColor4f c{0.05f + 0.08f * t, 0.06f + 0.05f * t, 0.16f + 0.1f * t, 1};
     for (const auto& b : blocks)
@@ -140,19 +123,19 @@ bool WriteEffectsGallery(const std::string& aPngFile, const std::string& aShader
     render.LoadShadersAndEffects();
 
     TzTexture* back = render.CreateTexture(u"fx_back#0L", Background(), true);
-    const TzGraphic sphereColor = Picture(128, 128, [](int x, int y) -> TzColor4f {
+    const TzGraphic sphereColor = GalleryPicture(128, 128, [](int x, int y) -> TzColor4f {
       const float u = (x + 0.5f) / 64 - 1, v = (y + 0.5f) / 64 - 1;
       return {0.75f, 0.45f + 0.1f * u, 0.3f, u * u + v * v < 1 ? 1.0f : 0.0f};
     });
-    const TzGraphic sphereNormals = Picture(128, 128, [](int x, int y) -> TzColor4f {
+    const TzGraphic sphereNormals = GalleryPicture(128, 128, [](int x, int y) -> TzColor4f {
       const float u = (x + 0.5f) / 64 - 1, v = (y + 0.5f) / 64 - 1, r2 = u * u + v * v;
       return r2 < 1 ? Normal(u, -v, std::sqrt(1 - r2)) : Normal(0, 0, 1, 0);
     });
-    const TzGraphic crateColor = Picture(128, 128, [](int, int y) -> TzColor4f {
+    const TzGraphic crateColor = GalleryPicture(128, 128, [](int, int y) -> TzColor4f {
       const bool plank = (y / 16) % 2 == 0;
       return {plank ? 0.55f : 0.48f, plank ? 0.38f : 0.32f, 0.2f, 1};
     });
-    const TzGraphic crateNormals = Picture(128, 128, [](int x, int y) -> TzColor4f {
+    const TzGraphic crateNormals = GalleryPicture(128, 128, [](int x, int y) -> TzColor4f {
       const float e = 10;
       float nx = 0, ny = 0;
       if (x < e) nx = -(e - x) / e;
@@ -162,12 +145,12 @@ bool WriteEffectsGallery(const std::string& aPngFile, const std::string& aShader
       if (y % 16 == 0) ny += 0.6f;
       return Normal(nx, ny, 1);
     });
-    const TzGraphic ripple = Picture(128, 128, [](int x, int y) -> TzColor4f {
+    const TzGraphic ripple = GalleryPicture(128, 128, [](int x, int y) -> TzColor4f {
       const float u = (x + 0.5f) / 64 - 1, v = (y + 0.5f) / 64 - 1, r = std::sqrt(u * u + v * v);
       const float s = std::sin(r * 18) * std::max(0.0f, 1 - r);
       return r < 1 && r > 0 ? Normal(u / r * s, -v / r * s, 1, 1 - r) : Normal(0, 0, 1, 0);
     });
-    const TzGraphic waterColor = Picture(8, 8, [](int, int) -> TzColor4f { return {0.55f, 0.65f, 0.8f, 1}; });
+    const TzGraphic waterColor = GalleryPicture(8, 8, [](int, int) -> TzColor4f { return {0.55f, 0.65f, 0.8f, 1}; });
     TzTexture* sphere = render.CreateTexture(u"fx_sphere#8L", sphereColor, true);
     TzTexture* sphereN = render.CreateTexture(u"fx_sphere_n#NL", sphereNormals, true);
     TzTexture* crate = render.CreateTexture(u"fx_crate#0L", crateColor, true);

@@ -3,7 +3,8 @@
 // options, then writes it to a PNG file.
 //
 //   gallery [output.png]      (default: gallery.png in the current folder; the effects
-//                             screen goes to output_fx.png beside it)
+//                             screen goes to output_fx.png beside it, the UI screen to
+//                             output_ui.png)
 //
 // Layout: tiles of 80 x 80 pixels at x = 8 + 88 * column, y = 8 + 96 * row on an 800 x 600
 // window; the background is a checker of kDark and kLight.
@@ -22,6 +23,7 @@
 #include "Render/zGLTexture.h"
 #include "Resources/zTexData.h"
 #include "GalleryEffects.h"
+#include "GalleryUI.h"
 
 namespace {
 
@@ -265,6 +267,12 @@ bool WritePng(const std::string& aFileName, const std::vector<uint8_t>& aRgba, i
   return png_image_write_to_file(&image, aFileName.c_str(), 0, rgb.data(), aWidth * 3, nullptr) != 0;
 }
 
+// "out/gallery.png" with "_ui" -> "out/gallery_ui.png".
+std::string SiblingFile(const std::string& aOutput, const char* aSuffix) {
+  const std::filesystem::path out(aOutput);
+  return (out.parent_path() / (out.stem().string() + aSuffix + ".png")).string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,20 +295,25 @@ int main(int argc, char** argv) {
     if (!render.Check()) std::fprintf(stderr, "gallery: the hardware check failed; drawing anyway\n");
     glClearStencil(0);
     glClear(GL_STENCIL_BUFFER_BIT);
+    auto writeScreen = [&](const std::string& aFile) {
+      std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+      render.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
+      // Rows from the bottom up on the card, from the top down in the file.
+      std::vector<uint8_t> top(pixels.size());
+      const size_t row = static_cast<size_t>(kWidth) * 4;
+      for (int y = 0; y < kHeight; ++y)
+        std::copy_n(&pixels[row * static_cast<size_t>(kHeight - 1 - y)], row, &top[row * static_cast<size_t>(y)]);
+      if (WritePng(aFile, top, kWidth, kHeight)) {
+        std::printf("%s\n", aFile.c_str());
+      } else {
+        std::fprintf(stderr, "gallery: cannot write %s\n", aFile.c_str());
+        result = 1;
+      }
+    };
     Gallery(render).Draw();
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    render.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
-    // Rows from the bottom up on the card, from the top down in the file.
-    std::vector<uint8_t> top(pixels.size());
-    const size_t row = static_cast<size_t>(kWidth) * 4;
-    for (int y = 0; y < kHeight; ++y)
-      std::copy_n(&pixels[row * static_cast<size_t>(kHeight - 1 - y)], row, &top[row * static_cast<size_t>(y)]);
-    if (WritePng(output, top, kWidth, kHeight)) {
-      std::printf("%s\n", output.c_str());
-    } else {
-      std::fprintf(stderr, "gallery: cannot write %s\n", output.c_str());
-      result = 1;
-    }
+    writeScreen(output);
+    DrawUIGallery(kWidth, kHeight);
+    writeScreen(SiblingFile(output, "_ui"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gallery: %s\n", e.what());
     result = 1;
@@ -309,8 +322,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(media, ec);
   // The second screen: lighting, water, displacement, shadows and the post effects.
   if (result == 0) {
-    const std::filesystem::path out(output);
-    const std::string effectsOutput = (out.parent_path() / (out.stem().string() + "_fx.png")).string();
+    const std::string effectsOutput = SiblingFile(output, "_fx");
     if (WriteEffectsGallery(effectsOutput, VORLAN_SHADER_DIR)) {
       std::printf("%s\n", effectsOutput.c_str());
     } else {
