@@ -95,7 +95,6 @@ class RecordingRender : public TzRender {
     c.Radius = mRenderDrawEllipse.Radius;
   }
   void DrawPoint(float, float, float) override {}
-  void ReadPixels(int32_t, int32_t, int32_t, int32_t, uint8_t*) override {}
   void LockScreenRegion(int32_t, int32_t, int32_t, int32_t) override {}
   void UnLockScreenRegion() override {}
   void SetShaderType(TzShaderType aShaderType) override { fShaderType = aShaderType; }
