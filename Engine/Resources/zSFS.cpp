@@ -19,40 +19,64 @@ constexpr int64_t kMinEntrySize = 4 + 4 + 1;
 
 }  // namespace
 
+namespace {
+
+// Inflates into aOut[aOutPos..] until the stream ends or aOut is full; with aCountOnly the
+// output goes to a small scratch window and only its length is added to aOutPos. Stops with
+// Z_MEM_ERROR once more than aLimit bytes came out.
+int InflateInto(z_stream& aStream, const uint8_t* aData, size_t aSize, std::vector<uint8_t>& aOut, size_t& aOutPos,
+                bool aCountOnly, size_t aLimit) {
+  uint8_t scratch[16 * 1024];
+  int rc = Z_OK;
+  while (true) {
+    uint8_t* out = aCountOnly ? scratch : aOut.data() + aOutPos;
+    const size_t room = aCountOnly ? sizeof scratch : aOut.size() - aOutPos;
+    if (room == 0) return Z_OK;  // buffer full, stream not ended
+    const uInt outChunk = static_cast<uInt>(std::min<size_t>(room, 1u << 30));
+    const uInt inChunk = static_cast<uInt>(std::min<size_t>(aData + aSize - aStream.next_in, 1u << 30));
+    aStream.avail_in = inChunk;
+    aStream.next_out = out;
+    aStream.avail_out = outChunk;
+    rc = inflate(&aStream, Z_NO_FLUSH);
+    aOutPos += outChunk - aStream.avail_out;
+    if (aOutPos > aLimit) return Z_MEM_ERROR;
+    if (rc == Z_STREAM_END) return rc;
+    if (rc == Z_BUF_ERROR && aStream.avail_out != 0) return rc;  // input ended before the stream did
+    if (rc != Z_OK) return rc;
+  }
+}
+
+}  // namespace
+
 bool zSFSInflate(const uint8_t* aData, size_t aSize, std::vector<uint8_t>& aOut, std::string& aError) {
+  // The data does not say how large it inflates. A first pass fills a buffer of a few times
+  // the packed size, which holds ordinary members whole; a member that outgrows it is counted
+  // through a small window, the buffer is dropped, and a second pass fills one of the exact
+  // size. So no two large buffers live at once, and nothing grows past the limit.
+  const size_t kLimit = kSFSMaxInflatedSize;
+  const size_t kFirstPassMax = 64u << 20;
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) {
     aError = "zlib cannot start";
     aOut.clear();
     return false;
   }
-  // Members are whole zlib streams in memory; grow the output as the data inflates, never by
-  // a size taken from the data.
-  size_t cap = aSize < (1u << 20) ? std::max<size_t>(aSize * 4, 4096) : aSize * 2;
-  aOut.resize(cap);
   zs.next_in = const_cast<Bytef*>(aData);
-  size_t inLeft = aSize;
+  aOut.resize(std::min(kFirstPassMax, std::max<size_t>(aSize * 4, 4096)));
   size_t outPos = 0;
-  int rc = Z_OK;
-  while (true) {
-    if (outPos == aOut.size()) {
-      if (aOut.size() >= static_cast<size_t>(kMaxOffset)) {
-        rc = Z_MEM_ERROR;
-        break;
-      }
-      aOut.resize(std::min<size_t>(aOut.size() * 2, static_cast<size_t>(kMaxOffset)));
+  int rc = InflateInto(zs, aData, aSize, aOut, outPos, false, kLimit);
+  if (rc == Z_OK) {
+    rc = InflateInto(zs, aData, aSize, aOut, outPos, true, kLimit);
+    if (rc == Z_STREAM_END) {
+      const size_t total = outPos;
+      std::vector<uint8_t>().swap(aOut);
+      aOut.resize(total + 1);  // room to spare, so the stream's end is seen with the last byte
+      outPos = 0;
+      inflateReset(&zs);
+      zs.next_in = const_cast<Bytef*>(aData);
+      rc = InflateInto(zs, aData, aSize, aOut, outPos, false, kLimit);
+      if (rc == Z_OK) rc = Z_DATA_ERROR;  // cannot happen: the same stream ended at this size
     }
-    const uInt inChunk = static_cast<uInt>(std::min<size_t>(inLeft, 1u << 30));
-    const uInt outChunk = static_cast<uInt>(std::min<size_t>(aOut.size() - outPos, 1u << 30));
-    zs.avail_in = inChunk;
-    zs.next_out = aOut.data() + outPos;
-    zs.avail_out = outChunk;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    inLeft -= inChunk - zs.avail_in;
-    outPos += outChunk - zs.avail_out;
-    if (rc == Z_STREAM_END) break;
-    if (rc == Z_BUF_ERROR && zs.avail_out != 0) break;  // input ended before the stream did
-    if (rc != Z_OK) break;
   }
   const char* msg = zs.msg;
   inflateEnd(&zs);
@@ -60,7 +84,7 @@ bool zSFSInflate(const uint8_t* aData, size_t aSize, std::vector<uint8_t>& aOut,
     aOut.resize(outPos);
     return true;
   }
-  aOut.clear();
+  std::vector<uint8_t>().swap(aOut);
   if (rc == Z_BUF_ERROR)
     aError = "compressed data is truncated";
   else if (rc == Z_MEM_ERROR)
@@ -277,12 +301,13 @@ TzSFSLoader_Item::TzSFSLoader_Item(const TzString& aFileName) : fFileName(aFileN
 TzSFSLoader_Item::~TzSFSLoader_Item() { Close(); }
 
 void TzSFSLoader_Item::Open() {
+  fOpenError.clear();
   if (!zpFileExists(fFileName)) return;
   try {
     fSFSStream = std::make_unique<TzFileStream>(fFileName, fmOpenRead);
     fSFSReader = std::make_unique<TzSFS_Reader>(*fSFSStream);
   } catch (const EzError& e) {
-    LogAdd(u"Archive \"" + fFileName + u"\" cannot be read: " + FromUtf8(e.what()));
+    fOpenError = FromUtf8(e.what());
     Close();
   }
 }
@@ -331,7 +356,12 @@ TzSFSLoader_Item* TzSFSLoader::LoadSFS(const TzString& aSFSFileName) {
   if (!zpIsPlainFileName(aSFSFileName)) return nullptr;
   const TzString path = zpResolveCaseInsensitive(fSFSDir, aSFSFileName + u".sfs");
   auto item = std::make_unique<TzSFSLoader_Item>(path);
-  if (!item->IsConnected()) return nullptr;
+  if (!item->IsConnected()) {
+    // Tried again on every lookup (the file may be mended meanwhile), but told once a run.
+    if (!item->OpenError().empty() && fReported.insert(UpperCase(aSFSFileName)).second)
+      LogAdd(u"Archive \"" + path + u"\" cannot be read: " + item->OpenError());
+    return nullptr;
+  }
   TzSFSLoader_Item* result = item.get();
   fItems.SetItems(aSFSFileName, std::move(item));
   return result;
@@ -340,6 +370,7 @@ TzSFSLoader_Item* TzSFSLoader::LoadSFS(const TzString& aSFSFileName) {
 void TzSFSLoader::UnLoadSFS(const TzString& aSFSFileName) { fItems.Remove(aSFSFileName); }
 
 TzMemoryStream* TzSFSLoader::LoadFile(const TzString& aFileName) {
+  if (fOnBeforeLoad) fOnBeforeLoad();
   const TzDelimitedParts parts = SplitAtFirst(aFileName, u':');
   if (parts.RightPart.empty()) return nullptr;
   TzSFSLoader_Item* item = LoadSFS(parts.LeftPart);

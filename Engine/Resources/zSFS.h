@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "Core/zStreams.h"
@@ -82,13 +84,15 @@ class TzSFS_Writer {
 class TzSFSLoader_Item {
  public:
   // Opens aFileName for reading and reads its directory; stays unconnected when the file is
-  // missing or its directory is damaged (logged).
+  // missing or its directory is damaged (OpenError says why).
   explicit TzSFSLoader_Item(const TzString& aFileName);
   ~TzSFSLoader_Item();
   TzSFSLoader_Item(const TzSFSLoader_Item&) = delete;
   TzSFSLoader_Item& operator=(const TzSFSLoader_Item&) = delete;
 
   bool IsConnected() const { return fSFSReader != nullptr; }
+  // Why an existing file could not be opened as an archive; empty otherwise.
+  const TzString& OpenError() const { return fOpenError; }
   // Replaces or adds member aFileName (stored raw) and rewrites the archive through a
   // temporary file; the other members keep their stored bytes. An item whose file is missing
   // creates the archive. Raises EzError when the file exists but cannot be read, or cannot be
@@ -105,6 +109,7 @@ class TzSFSLoader_Item {
   TzString fFileName;
   std::unique_ptr<TzFileStream> fSFSStream;
   std::unique_ptr<TzSFS_Reader> fSFSReader;
+  TzString fOpenError;
 };
 
 class TzSFSLoader {
@@ -117,7 +122,7 @@ class TzSFSLoader {
 
   // The mounted archive aSFSFileName (no ".sfs"), mounting it on first use; nullptr when the
   // name is not a plain file name, or the file is missing or unreadable (nothing is kept, so
-  // a later call tries again).
+  // a later call tries again; an unreadable archive is logged once).
   TzSFSLoader_Item* LoadSFS(const TzString& aSFSFileName);
   void UnLoadSFS(const TzString& aSFSFileName);
   bool IsMounted(const TzString& aSFSFileName) const { return fItems.KeyExists(aSFSFileName); }
@@ -131,14 +136,24 @@ class TzSFSLoader {
   void StoreWriterToFile(const TzSFS_Writer& aWriter, const TzString& aSFSFileName) const;
 
   const TzString& SFSDir() const { return fSFSDir; }
+  // Called before each LoadFile; it may throw to abandon the load (the engine stops its
+  // start-up this way when asked to exit).
+  void SetOnBeforeLoad(std::function<void()> aHandler) { fOnBeforeLoad = std::move(aHandler); }
 
  private:
   TzHashO<TzSFSLoader_Item> fItems;
   TzString fSFSDir;
+  std::unordered_set<TzString> fReported;  // archives already logged as unreadable (folded names)
+  std::function<void()> fOnBeforeLoad;
 };
 
+// Largest inflated member: far above any real resource (a 4096 x 4096 RGBA picture is 64 MiB),
+// far below what a small "bomb" member of zeros would claim.
+constexpr size_t kSFSMaxInflatedSize = 256u << 20;
+
 // Inflates a zlib stream (RFC 1950) into aOut (resized to the inflated size). False with
-// aError set when the data is damaged or truncated.
+// aError set when the data is damaged or truncated, or inflates past kSFSMaxInflatedSize
+// ("inflated data is too large"; refused without ever holding more than the limit).
 bool zSFSInflate(const uint8_t* aData, size_t aSize, std::vector<uint8_t>& aOut, std::string& aError);
 // zlib stream of aData at aLevel (0..9, or -1 for zlib's default).
 std::vector<uint8_t> zSFSDeflate(const uint8_t* aData, size_t aSize, int aLevel);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
+
+#include <cstdio>
 
 #include "ResTestUtil.h"
 #include "Resources/zSFS.h"
@@ -258,6 +263,85 @@ TEST(SFS, InflateReportsTruncatedAndDamagedData) {
   EXPECT_FALSE(zSFSInflate(nullptr, 0, out, why));
 }
 
+namespace {
+
+// A zlib stream of aCount zero bytes, made without holding them: deflate's best ratio, about
+// 1 000 : 1.
+Bytes DeflateZeros(size_t aCount) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit(&zs, 9), Z_OK);
+  const Bytes zeros(1 << 20, 0);
+  Bytes out;
+  uint8_t chunk[1 << 16];
+  size_t left = aCount;
+  int rc = Z_OK;
+  while (rc != Z_STREAM_END) {
+    const size_t in = std::min(left, zeros.size());
+    zs.next_in = const_cast<Bytef*>(zeros.data());
+    zs.avail_in = static_cast<uInt>(in);
+    left -= in;
+    do {
+      zs.next_out = chunk;
+      zs.avail_out = sizeof chunk;
+      rc = deflate(&zs, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+      out.insert(out.end(), chunk, chunk + (sizeof chunk - zs.avail_out));
+    } while (zs.avail_out == 0);
+  }
+  deflateEnd(&zs);
+  return out;
+}
+
+}  // namespace
+
+// Each member is read in a child process whose peak resident size the parent reads back.
+TEST(SFS, InflateLimitRefusesBombsWithBoundedMemory) {
+  struct Case {
+    const char* name;
+    size_t inflated;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"ordinary", 3u << 20, true},
+      {"just under the limit", kSFSMaxInflatedSize, true},
+      {"just over the limit", kSFSMaxInflatedSize + 1, false},
+      {"1 000 : 1 bomb", size_t(1) << 30, false},
+  };
+  const long limitKiB = static_cast<long>(kSFSMaxInflatedSize / 1024);
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes packed = DeflateZeros(c.inflated);
+    const auto path = dir.Path() / "bomb.sfs";
+    {
+      TzSFS_Writer w;
+      TzMemoryStream m(packed);
+      ASSERT_NE(w.AddFile(u"m", true, true, m), nullptr);
+      WriteBytes(path, StoreToBytes(w));
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int code = 3;
+      try {
+        TzFileStream f(FromUtf8(path.string()), fmOpenRead);
+        TzSFS_Reader r(f);
+        code = r.ReadFile(u"m") && r.FileData().Size() == c.inflated ? 0 : 2;
+      } catch (const EzError& e) {
+        code = std::string(e.what()).find("inflated data is too large") != std::string::npos ? 1 : 2;
+      }
+      _exit(code);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.accepted ? 0 : 1);
+    EXPECT_LT(usage.ru_maxrss, limitKiB * 3 / 2) << "peak " << usage.ru_maxrss / 1024 << " MiB";
+    std::printf("  %s: %zu bytes packed, peak %ld MiB\n", c.name, packed.size(), usage.ru_maxrss / 1024);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The loader over a media folder.
 
@@ -313,9 +397,10 @@ TEST(SFSLoader, DamagedArchiveCountsAsMissingAndIsLogged) {
   WriteBytes(media.Path() / "Bad.sfs", LE().I32(1).I32(0x7FFFFFF0).b);
   LogCapture log;
   TzSFSLoader loader(media.Dir());
-  EXPECT_EQ(loader.LoadFile(u"Bad:x"), nullptr);
+  for (const TzString name : {u"Bad:x", u"Bad:y", u"bad:x"}) EXPECT_EQ(loader.LoadFile(name), nullptr);
   EXPECT_FALSE(loader.IsMounted(u"Bad"));
   EXPECT_TRUE(log.Contains("Bad.sfs")) << (log.Lines().empty() ? "" : log.Lines()[0]);
+  EXPECT_EQ(log.Lines().size(), 1u) << "told once per archive, however often it is asked for";
 }
 
 TEST(SFSLoader, MemberThatFailsToInflateIsMissingAndLoggedWhileOthersStillLoad) {
