@@ -51,6 +51,7 @@ class TzApp {
  private:
   void InstallFonts();
   void DeleteOldUpdater();
+  void RemoveStaleTemporaries();
   void CheckVersion();
   void UpdateVersion() {}
   void SetSafeSettings();

@@ -3,13 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <random>
+#include <atomic>
+#include <string>
 
 #include "../Core/zStrings.h"
 
@@ -121,31 +123,120 @@ TzString zpResolveCaseInsensitive(const TzString& aDir, const TzString& aName) {
   return found.empty() ? exact : dir + found;
 }
 
-void zpWriteFileAtomic(const TzString& aPath, const void* aData, size_t aSize) {
-  const std::string target = U8(aPath);
-  std::random_device rd;
-  const std::string tmp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(rd() & 0xFFFFFF);
-  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw EzError("Cannot create file \"" + target + "\". " + std::strerror(errno));
-  const auto* p = static_cast<const uint8_t*>(aData);
-  size_t left = aSize;
-  while (left > 0) {
-    const ssize_t n = write(fd, p, left);
+namespace {
+
+// The file a path names, following symbolic links (a link whose target is missing names
+// that target).
+std::string FollowLinks(const std::string& aPath) {
+  std::string path = aPath;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return path;
+    const std::string link(buf.data(), static_cast<size_t>(n));
+    const size_t slash = path.find_last_of('/');
+    path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+  }
+  return path;
+}
+
+void SyncFolderOf(const std::string& aPath) {
+  const size_t slash = aPath.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : aPath.substr(0, slash);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // best effort: some file systems cannot sync a folder
+  close(fd);
+}
+
+bool WriteAll(int aFd, const uint8_t* aData, size_t aSize) {
+  while (aSize > 0) {
+    const ssize_t n = write(aFd, aData, aSize);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      close(fd);
-      unlink(tmp.c_str());
-      throw EzError("Cannot write file \"" + target + "\". " + std::strerror(err));
+      return false;
     }
-    p += n;
-    left -= static_cast<size_t>(n);
+    aData += n;
+    aSize -= static_cast<size_t>(n);
   }
-  if (close(fd) != 0 || rename(tmp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
+  return true;
+}
+
+// "<name>.tmp<pid>_<n>" -> pid, or 0 when aEntry is not a temporary of aOfName (of any
+// file when aOfName is empty).
+pid_t TemporaryOwner(const std::string& aEntry, const std::string& aOfName) {
+  const size_t tmp = aEntry.rfind(".tmp");
+  if (tmp == std::string::npos || tmp == 0) return 0;
+  if (!aOfName.empty() && aEntry.compare(0, tmp, aOfName) != 0) return 0;
+  const size_t under = aEntry.find('_', tmp + 4);
+  if (under == std::string::npos || under == tmp + 4 || under + 1 == aEntry.size()) return 0;
+  for (size_t i = tmp + 4; i < aEntry.size(); ++i)
+    if (i != under && (aEntry[i] < '0' || aEntry[i] > '9')) return 0;
+  if (under - (tmp + 4) > 9) return 0;
+  return static_cast<pid_t>(std::stol(aEntry.substr(tmp + 4, under - tmp - 4)));
+}
+
+}  // namespace
+
+void zpWriteFileAtomic(const TzString& aPath, const void* aData, size_t aSize) {
+  const std::string target = FollowLinks(U8(aPath));
+  auto fail = [&target](const char* aWhat, int aErr) {
+    throw EzError(std::string("Cannot ") + aWhat + " file \"" + target + "\". " + std::strerror(aErr));
+  };
+  struct stat old;
+  const bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && !(old.st_mode & S_IWUSR))
+    throw EzError("Cannot write file \"" + target + "\". The file is read-only; it is not rewritten.");
+  static std::atomic<unsigned> counter{0};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    // A dead process with our number may have left one of our names behind.
+    tmp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) fail("create", errno);
+  int err = 0;
+  if (exists) {
+    // The new file keeps the old one's permissions (and owner, where we may set it).
+    if (fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+    // Only a privileged process may give a file away; otherwise it stays ours.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)!fchown(fd, old.st_uid, old.st_gid);
+  }
+  if (!err && !WriteAll(fd, static_cast<const uint8_t*>(aData), aSize)) err = errno;
+  // On disk before it replaces the old file, so a power loss leaves old or new, never empty.
+  if (!err && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (!err && rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
     unlink(tmp.c_str());
-    throw EzError("Cannot write file \"" + target + "\". " + std::strerror(err));
+    fail("write", err);
   }
+  SyncFolderOf(target);
+}
+
+int zpRemoveStaleTemporaries(const TzString& aDir, const TzString& aOfName) {
+  std::string dir = U8(aDir.empty() ? u"." : aDir);
+  if (dir.back() != '/') dir += '/';
+  const std::string ofName = U8(aOfName);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(d)) {
+    const pid_t owner = TemporaryOwner(e->d_name, ofName);
+    // Only a process that is gone: a living writer's file is about to be renamed.
+    if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) stale.push_back(e->d_name);
+  }
+  closedir(d);
+  int removed = 0;
+  for (const std::string& name : stale) {
+    struct stat st;
+    if (lstat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink((dir + name).c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 void zpTruncateFile(std::FILE* aFile, uint64_t aSize) {

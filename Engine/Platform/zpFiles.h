@@ -38,8 +38,14 @@ TzString zpResolveCaseInsensitive(const TzString& aDir, const TzString& aName);
 // True for a name that stays in its folder: not empty, no separators, not "." or "..".
 bool zpIsPlainFileName(const TzString& aName);
 
-// Writes the bytes to a temporary file beside aPath and renames it over aPath.
+// Writes the bytes to a temporary file "<name>.tmp<pid>_<n>" beside aPath, syncs it, renames it
+// over aPath and syncs the folder. A symbolic link stays: its target is replaced. The new file
+// keeps the old one's permission bits; a file whose owner may not write it is refused. EzError
+// on failure, with the old file intact and no temporary left.
 void zpWriteFileAtomic(const TzString& aPath, const void* aData, size_t aSize);
+// Removes the temporaries zpWriteFileAtomic left in aDir (of aOfName only, when given) for
+// processes that are gone; returns how many.
+int zpRemoveStaleTemporaries(const TzString& aDir, const TzString& aOfName = TzString());
 void zpTruncateFile(std::FILE* aFile, uint64_t aSize);
 
 // Last path component / everything before it (with the trailing separator).

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "Common/TempDir.h"
@@ -45,6 +49,141 @@ TEST(SystemFiles, AtomicWriteReplacesTheWholeFileAndLeavesNoTemporary) {
   EXPECT_EQ(std::string(m.Bytes().begin(), m.Bytes().end()), "second");
   EXPECT_EQ(zpFindFiles(dir.Dir(), u"*", false).size(), 1u);
   EXPECT_THROW(WriteFileAtomic(dir.File("no/such/folder/f"), "x", 1), EzError);
+}
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& aPath) {
+  std::ifstream f(aPath, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// Entries of aDir whose names hold ".tmp": what a rewrite may leave behind.
+std::vector<std::string> Temporaries(const std::filesystem::path& aDir) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator(aDir))
+    if (e.path().filename().string().find(".tmp") != std::string::npos) found.push_back(e.path().filename().string());
+  return found;
+}
+
+mode_t ModeOf(const std::filesystem::path& aPath) {
+  struct stat st {};
+  EXPECT_EQ(stat(aPath.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+pid_t GonePid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+}  // namespace
+
+TEST(SystemFiles, RewriteKeepsModeAndLinksAndRefusesReadOnlyFiles) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct Case {
+    const char* name;
+    int oldMode;  // -1: no old file
+    bool viaLink;
+    bool refused;
+    mode_t newMode;
+  };
+  const Case cases[] = {
+      {"private file", 0600, false, false, 0600},
+      {"group-readable file", 0640, false, false, 0640},
+      {"read-only file", 0444, false, true, 0444},
+      {"private file behind a link", 0600, true, false, 0600},
+      {"read-only file behind a link", 0400, true, true, 0400},
+      {"new file", -1, false, false, static_cast<mode_t>(0666 & ~mask)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto real = dir.Path() / "real" / "zSettings.ini";
+    std::filesystem::create_directories(real.parent_path());
+    if (c.oldMode >= 0) {
+      std::ofstream(real) << "old";
+      ASSERT_EQ(chmod(real.c_str(), static_cast<mode_t>(c.oldMode)), 0);
+    }
+    auto path = real;
+    if (c.viaLink) {
+      path = dir.Path() / "zSettings.ini";
+      std::filesystem::create_symlink("real/zSettings.ini", path);
+    }
+    if (c.refused) {
+      try {
+        WriteFileAtomic(FromUtf8(path.string()), "new", 3);
+        ADD_FAILURE() << "rewritten";
+      } catch (const EzError& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(Slurp(real), "old");
+    } else {
+      WriteFileAtomic(FromUtf8(path.string()), "new", 3);
+      EXPECT_EQ(Slurp(real), "new");
+    }
+    EXPECT_EQ(ModeOf(real), c.newMode);
+    if (c.viaLink) {
+      EXPECT_TRUE(std::filesystem::is_symlink(path));
+    }
+    EXPECT_TRUE(Temporaries(real.parent_path()).empty());
+    EXPECT_TRUE(Temporaries(dir.Path()).empty());
+  }
+}
+
+TEST(SystemFiles, FailedRewriteLeavesTheOldFileAndNoTemporary) {
+  TempDir dir;
+  // The rename cannot replace a folder.
+  std::filesystem::create_directories(dir.Path() / "folder" / "inside");
+  EXPECT_THROW(WriteFileAtomic(dir.File("folder"), "x", 1), EzError);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder" / "inside"));
+  EXPECT_TRUE(Temporaries(dir.Path()).empty());
+
+  // The disk fills up half way (a file size limit, in a child process).
+  const auto file = dir.Path() / "save.dat";
+  std::ofstream(file) << "old";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string big(100000, 'n');
+    try {
+      WriteFileAtomic(FromUtf8(file.string()), big.data(), big.size());
+    } catch (const EzError&) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the failed write was not reported";
+  EXPECT_EQ(Slurp(file), "old");
+  EXPECT_TRUE(Temporaries(dir.Path()).empty());
+}
+
+TEST(SystemFiles, StaleTemporariesOfGoneProcessesAreRemoved) {
+  TempDir dir;
+  const std::string gone = std::to_string(GonePid());
+  const std::string alive = std::to_string(getpid());
+  const std::vector<std::string> stale = {"zSettings.ini.tmp" + gone + "_1", "Sounds.sfs.tmp" + gone + "_12"};
+  const std::vector<std::string> kept = {"zSettings.ini.tmp" + alive + "_2",  // a writer at work
+                                         "notes.tmp", "a.tmp" + gone, "b.tmpx_1", ".tmp" + gone + "_1", "c.tmp" + gone + "_"};
+  for (const auto& n : stale) std::ofstream(dir.Path() / n) << "half";
+  for (const auto& n : kept) std::ofstream(dir.Path() / n) << "keep";
+
+  // Only the named file's temporaries when a name is given.
+  EXPECT_EQ(zpRemoveStaleTemporaries(dir.Dir(), u"Sounds.sfs"), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / stale[1]));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / stale[0]));
+
+  EXPECT_EQ(zpRemoveStaleTemporaries(dir.Dir()), 1);
+  for (const auto& n : stale) EXPECT_FALSE(std::filesystem::exists(dir.Path() / n)) << n;
+  for (const auto& n : kept) EXPECT_TRUE(std::filesystem::exists(dir.Path() / n)) << n;
 }
 
 TEST(SystemFiles, FindFilesMatchesMasksWithoutRegardToCase) {

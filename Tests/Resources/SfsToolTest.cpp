@@ -1,5 +1,7 @@
 // Drives the built sfs tool the way scripts and modders do.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -208,4 +210,33 @@ TEST(SfsTool, ExtractRefusesMembersThatLeaveTheFolder) {
     EXPECT_FALSE(fs::exists(t.Path() / "abs.txt"));
     EXPECT_FALSE(fs::exists(out / "a.txt"));  // nothing written at all
   }
+}
+
+TEST(SfsTool, AddRefusesAReadOnlyArchiveAndClearsStaleTemporaries) {
+  TempDir t;
+  const fs::path archive = t.Path() / "mod.sfs";
+  {
+    TzSFS_Writer w;
+    TzMemoryStream d(Text("data"));
+    w.AddFile(u"m.txt", false, false, d);
+    w.StoreToFile(FromUtf8(archive.string()));
+  }
+  WriteBytes(t.Path() / "f.txt", Text("f"));
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const fs::path stale = t.Path() / ("mod.sfs.tmp" + std::to_string(gone) + "_3");
+  WriteBytes(stale, Text("half an archive"));
+
+  fs::permissions(archive, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Bytes before = ReadBytes(archive);
+  ExpectOneErrorLine(Sfs(t, {"add", archive.string(), "x.txt", (t.Path() / "f.txt").string()}), "archive is read-only");
+  EXPECT_EQ(ReadBytes(archive), before);
+
+  fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
+  const TzRun added = Sfs(t, {"add", archive.string(), "x.txt", (t.Path() / "f.txt").string()});
+  EXPECT_EQ(added.code, 0) << added.err;
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(fs::status(archive).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }

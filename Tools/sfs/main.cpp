@@ -15,6 +15,7 @@
 
 #include "Core/zStreams.h"
 #include "Core/zStrings.h"
+#include "Platform/zpFiles.h"
 #include "Resources/zSFS.h"
 
 namespace fs = std::filesystem;
@@ -117,6 +118,12 @@ int Extract(const std::string& aArchive, const std::string& aDir, const std::vec
   return 0;
 }
 
+// Before an archive is written: temporaries an interrupted earlier run left beside it go.
+void RemoveStaleTemporaries(const std::string& aArchive) {
+  const TzString path = FromUtf8(aArchive);
+  zpRemoveStaleTemporaries(zpExtractFilePath(path), zpExtractFileName(path));
+}
+
 int Pack(const std::string& aDir, const std::string& aArchive, bool aCompress) {
   std::error_code ec;
   const fs::path root(aDir);
@@ -139,6 +146,7 @@ int Pack(const std::string& aDir, const std::string& aArchive, bool aCompress) {
       throw TzToolError("cannot read file " + Quoted(it->path().string()));
     writer.AddFile(name, aCompress, false, data);
   }
+  RemoveStaleTemporaries(aArchive);
   try {
     writer.StoreToFile(FromUtf8(aArchive));
   } catch (const EzError& e) {
@@ -154,9 +162,13 @@ int Add(const std::string& aArchive, const std::string& aMember, const std::stri
   std::error_code ec;
   if (!fs::is_regular_file(fs::path(aFile), ec) || !data.LoadFromFile(FromUtf8(aFile)))
     throw TzToolError("cannot read file " + Quoted(aFile));
+  const fs::perms perms = fs::status(fs::path(aArchive), ec).permissions();
+  if (!ec && (perms & fs::perms::owner_write) == fs::perms::none)
+    throw TzToolError("cannot add to " + Quoted(aArchive) + ": archive is read-only");
   TzSFSLoader_Item item(FromUtf8(aArchive));
   // A damaged archive must not be silently replaced by a new one-member archive.
   if (!item.IsConnected() && fs::exists(fs::path(aArchive), ec)) OpenArchive(aArchive);
+  RemoveStaleTemporaries(aArchive);
   try {
     item.StoreFile(name, data);
   } catch (const EzError& e) {
