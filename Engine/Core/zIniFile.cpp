@@ -2,16 +2,27 @@
 
 #include "zLog.h"
 #include "zStreams.h"
+#include "zUtils.h"
+
+namespace {
+
+// The key of the indexes: SameText holds exactly when the folded names are equal.
+TzString Folded(std::u16string_view aName) { return UpperCase(aName); }
+
+}  // namespace
 
 TzIniFile::TzIniFile(const TzString& aFileName) : fFileName(aFileName) { Reload(); }
 
 void TzIniFile::Reload() {
   fSections.clear();
+  fSectionIndex.clear();
+  fUtf16 = false;
   TzMemoryStream file;
   if (!file.LoadFromFile(fFileName)) return;
-  std::string_view bytes(reinterpret_cast<const char*>(file.Memory()), file.Bytes().size());
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  const TzString text = IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1251(bytes);
+  const uint8_t* bytes = file.Memory();
+  const size_t size = file.Bytes().size();
+  fUtf16 = size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF));
+  const TzString text = BytesToString(bytes, size);
   Section* current = nullptr;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -21,46 +32,39 @@ void TzIniFile::Reload() {
     pos = end + 1;
     if (line.empty() || line[0] == u';') continue;
     if (line.front() == u'[' && line.back() == u']') {
-      const TzString name = Trim(std::u16string_view(line).substr(1, line.size() - 2));
-      current = FindSection(name);
-      if (!current) {
-        fSections.push_back({name, {}});
-        current = &fSections.back();
-      }
+      current = &FindOrAddSection(Trim(std::u16string_view(line).substr(1, line.size() - 2)));
       continue;
     }
     const size_t eq = line.find(u'=');
     if (!current || eq == TzString::npos) continue;
     const TzString key = Trim(std::u16string_view(line).substr(0, eq));
-    const TzString value = Trim(std::u16string_view(line).substr(eq + 1));
-    bool replaced = false;
-    for (auto& e : current->Entries)
-      if (SameText(e.Key, key)) {
-        replaced = true;
-        break;  // the first occurrence wins, as a reader that stops at the first match would
-      }
-    if (!replaced) current->Entries.push_back({key, value});
+    // The first occurrence wins, as a reader that stops at the first match would.
+    if (current->Index.emplace(Folded(key), current->Entries.size()).second)
+      current->Entries.push_back({key, Trim(std::u16string_view(line).substr(eq + 1))});
   }
 }
 
 TzIniFile::Section* TzIniFile::FindSection(const TzString& aName) {
-  for (auto& s : fSections)
-    if (SameText(s.Name, aName)) return &s;
-  return nullptr;
+  const auto it = fSectionIndex.find(Folded(aName));
+  return it == fSectionIndex.end() ? nullptr : &fSections[it->second];
 }
 
 const TzIniFile::Section* TzIniFile::FindSection(const TzString& aName) const {
-  for (const auto& s : fSections)
-    if (SameText(s.Name, aName)) return &s;
-  return nullptr;
+  const auto it = fSectionIndex.find(Folded(aName));
+  return it == fSectionIndex.end() ? nullptr : &fSections[it->second];
+}
+
+TzIniFile::Section& TzIniFile::FindOrAddSection(const TzString& aName) {
+  const auto [it, added] = fSectionIndex.emplace(Folded(aName), fSections.size());
+  if (added) fSections.push_back({aName, {}, {}});
+  return fSections[it->second];
 }
 
 const TzIniFile::Entry* TzIniFile::FindEntry(const TzString& aSection, const TzString& aKey) const {
   const Section* s = FindSection(aSection);
   if (!s) return nullptr;
-  for (const auto& e : s->Entries)
-    if (SameText(e.Key, aKey)) return &e;
-  return nullptr;
+  const auto it = s->Index.find(Folded(aKey));
+  return it == s->Index.end() ? nullptr : &s->Entries[it->second];
 }
 
 TzString TzIniFile::ReadString(const TzString& aSection, const TzString& aKey, const TzString& aDefault) const {
@@ -83,19 +87,12 @@ double TzIniFile::ReadFloat(const TzString& aSection, const TzString& aKey, doub
 }
 
 void TzIniFile::WriteString(const TzString& aSection, const TzString& aKey, const TzString& aValue) {
-  Section* s = FindSection(aSection);
-  if (!s) {
-    fSections.push_back({aSection, {}});
-    s = &fSections.back();
-  }
-  bool found = false;
-  for (auto& e : s->Entries)
-    if (SameText(e.Key, aKey)) {
-      e.Value = aValue;
-      found = true;
-      break;
-    }
-  if (!found) s->Entries.push_back({aKey, aValue});
+  Section& s = FindOrAddSection(aSection);
+  const auto [it, added] = s.Index.emplace(Folded(aKey), s.Entries.size());
+  if (added)
+    s.Entries.push_back({aKey, aValue});
+  else
+    s.Entries[it->second].Value = aValue;
   Save();
 }
 
@@ -128,23 +125,23 @@ std::vector<TzString> TzIniFile::ReadSection(const TzString& aSection) const {
 }
 
 void TzIniFile::EraseSection(const TzString& aSection) {
-  for (auto it = fSections.begin(); it != fSections.end(); ++it)
-    if (SameText(it->Name, aSection)) {
-      fSections.erase(it);
-      Save();
-      return;
-    }
+  const auto it = fSectionIndex.find(Folded(aSection));
+  if (it == fSectionIndex.end()) return;
+  fSections.erase(fSections.begin() + static_cast<ptrdiff_t>(it->second));
+  fSectionIndex.clear();
+  for (size_t i = 0; i < fSections.size(); ++i) fSectionIndex.emplace(Folded(fSections[i].Name), i);
+  Save();
 }
 
 void TzIniFile::DeleteKey(const TzString& aSection, const TzString& aKey) {
   Section* s = FindSection(aSection);
   if (!s) return;
-  for (auto it = s->Entries.begin(); it != s->Entries.end(); ++it)
-    if (SameText(it->Key, aKey)) {
-      s->Entries.erase(it);
-      Save();
-      return;
-    }
+  const auto it = s->Index.find(Folded(aKey));
+  if (it == s->Index.end()) return;
+  s->Entries.erase(s->Entries.begin() + static_cast<ptrdiff_t>(it->second));
+  s->Index.clear();
+  for (size_t i = 0; i < s->Entries.size(); ++i) s->Index.emplace(Folded(s->Entries[i].Key), i);
+  Save();
 }
 
 void TzIniFile::Save() const {
@@ -155,7 +152,16 @@ void TzIniFile::Save() const {
     for (const auto& e : s.Entries) text += e.Key + u"=" + e.Value + u"\r\n";
     text += u"\r\n";
   }
-  const std::string bytes = ToUtf8(text);
+  std::string bytes;
+  if (fUtf16) {
+    bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+      bytes += static_cast<char>(c & 0xFF);
+      bytes += static_cast<char>(c >> 8);
+    }
+  } else {
+    bytes = ToUtf8(text);
+  }
   try {
     WriteFileAtomic(fFileName, bytes.data(), bytes.size());
   } catch (const EzError& e) {

@@ -2,7 +2,7 @@
 // defaults; every write is rewritten to disk at once (temporary file + rename).
 #pragma once
 
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "zStrings.h"
@@ -11,6 +11,8 @@
 class TzIniFile {
  public:
   // A missing or unreadable file reads as all defaults; it is created on the first write.
+  // Lines are UTF-8 where valid, else Windows-1251; a file with a UTF-16LE byte-order mark is
+  // read, and written back, as UTF-16LE (a big-endian one too: it is written back little-endian).
   explicit TzIniFile(const TzString& aFileName);
 
   const TzString& FileName() const { return fFileName; }
@@ -37,18 +39,24 @@ class TzIniFile {
   void Reload();
 
  private:
+  // Names folded to one letter case -> position in file order.
+  using TzIndex = std::unordered_map<TzString, size_t>;
   struct Entry {
     TzString Key, Value;
   };
   struct Section {
     TzString Name;
     std::vector<Entry> Entries;
+    TzIndex Index;
   };
   Section* FindSection(const TzString& aName);
   const Section* FindSection(const TzString& aName) const;
+  Section& FindOrAddSection(const TzString& aName);
   const Entry* FindEntry(const TzString& aSection, const TzString& aKey) const;
   void Save() const;
 
   TzString fFileName;
   std::vector<Section> fSections;
+  TzIndex fSectionIndex;
+  bool fUtf16 = false;
 };

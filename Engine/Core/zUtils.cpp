@@ -46,7 +46,31 @@ TzString BytesToString(const uint8_t* aData, size_t aSize) {
   }
   std::string_view bytes(reinterpret_cast<const char*>(aData), aSize);
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1251(bytes);
+  // Each line on its own: one stray byte must not turn the other lines into the code page.
+  TzString out;
+  out.reserve(bytes.size());
+  while (true) {
+    const size_t end = bytes.find('\n');
+    const std::string_view line = bytes.substr(0, end);
+    out += IsValidUtf8(line) ? FromUtf8(line) : FromCp1251(line);
+    if (end == std::string_view::npos) return out;
+    out += u'\n';
+    bytes.remove_prefix(end + 1);
+  }
+}
+
+std::vector<TzString> SplitLines(const TzString& aText) {
+  std::vector<TzString> lines;
+  size_t start = 0;
+  while (start <= aText.size()) {
+    size_t end = aText.find(u'\n', start);
+    if (end == TzString::npos) end = aText.size();
+    TzString line = aText.substr(start, end - start);
+    if (!line.empty() && line.back() == u'\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
 }
 
 TzString StreamToString(TzStream& aStream) {

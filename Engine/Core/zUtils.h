@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "zTypes.h"
 
@@ -21,9 +22,11 @@ TzString GetFileVersionString();
 // Modification time of the running program file (seconds since the epoch), or 0.
 int64_t GetExeFileDate();
 
-// Bytes as text: UTF-8 when valid (a leading BOM is dropped; a UTF-16 BOM selects UTF-16),
-// else Windows-1251.
+// Bytes as text: a UTF-16 BOM selects UTF-16; otherwise each line is UTF-8 when it is valid
+// UTF-8 (a leading BOM is dropped), else Windows-1251.
 TzString BytesToString(const uint8_t* aData, size_t aSize);
+// The text's lines, split at LF; a CR before the LF is dropped.
+std::vector<TzString> SplitLines(const TzString& aText);
 TzString StreamToString(TzStream& aStream);
 // The same for a file; the empty text when it does not exist.
 TzString LoadFileToString(const TzString& aFileName);

@@ -127,3 +127,60 @@ TEST(RenderSettings, EnumeratedKeysMapOtherValuesToTheLast) {
     EXPECT_EQ(s.EffectsQuality, c.quality) << c.value;
   }
 }
+
+// Each file is read, one key is written, and the rewritten file reads back every value.
+TEST(IniFile, EncodingIsDecidedPerLineAndUtf16FilesAreReadAndKept) {
+  auto utf16 = [](const std::u16string& aText) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : aText) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::pair<std::u16string, std::u16string>> expected;  // key in [Player] -> value
+    bool staysUtf16;
+  };
+  const Case cases[] = {
+      {"one stray byte among UTF-8 lines",
+       "[Player]\r\nName=\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\r\nNote=a\xFF" "b\r\nTown=\xD0\x9C\xD0\xB8\xD1\x80\r\n",
+       {{u"Name", u"Ёжик"}, {u"Note", u"aяb"}, {u"Town", u"Мир"}},
+       false},
+      {"code page and UTF-8 lines mixed", "[Player]\nName=\xC5\xE6\xE8\xEA\nTown=\xD0\x9C\xD0\xB8\xD1\x80\n",
+       {{u"Name", u"Ежик"}, {u"Town", u"Мир"}},
+       false},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[Player]\r\nName=\xD0\x81\xD0\xB6\r\n", {{u"Name", u"Ёж"}}, false},
+      {"UTF-16LE with a byte-order mark", utf16(u"[Player]\r\nName=Ёжик\r\nScore=12\r\n; note\r\n[Other]\r\nA=\u4E2D\r\n"),
+       {{u"Name", u"Ёжик"}, {u"Score", u"12"}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::ofstream(dir.Path() / "zSettings.ini", std::ios::binary) << c.bytes;
+    TzIniFile ini(dir.File("zSettings.ini"));
+    for (const auto& [key, value] : c.expected) EXPECT_EQ(ini.ReadString(u"Player", key, u"?"), value) << ToUtf8(key);
+    ini.WriteString(u"Player", u"Level", u"Уровень 2");
+    const std::string written = ReadAll(dir.Path() / "zSettings.ini");
+    EXPECT_EQ(written.rfind("\xFF\xFE", 0) == 0, c.staysUtf16);
+    TzIniFile reread(dir.File("zSettings.ini"));
+    for (const auto& [key, value] : c.expected) EXPECT_EQ(reread.ReadString(u"Player", key, u"?"), value) << ToUtf8(key);
+    EXPECT_EQ(reread.ReadString(u"Player", u"Level", u"?"), u"Уровень 2");
+  }
+}
+
+TEST(IniFile, IndexKeepsFirstOccurrenceFileOrderAndSurvivesDeletes) {
+  TempDir dir;
+  std::ofstream(dir.Path() / "d.ini", std::ios::binary)
+      << "[A]\nk1=first\nK1=second\nk2=x\n[b]\nz=1\n[a]\nk3=joined\nk1=third\n[C]\nc=3\n";
+  TzIniFile ini(dir.File("d.ini"));
+  EXPECT_EQ(ini.ReadString(u"a", u"K1", u""), u"first");
+  EXPECT_EQ(ini.ReadSection(u"A"), (std::vector<TzString>{u"k1", u"k2", u"k3"}));
+  ini.DeleteKey(u"A", u"k1");
+  EXPECT_EQ(ini.ReadString(u"A", u"k2", u""), u"x");
+  EXPECT_EQ(ini.ReadString(u"A", u"k3", u""), u"joined");
+  ini.EraseSection(u"B");
+  EXPECT_EQ(ini.ReadString(u"c", u"C", u""), u"3");
+  ini.WriteString(u"B", u"new", u"n");
+  EXPECT_EQ(ReadAll(dir.Path() / "d.ini"), "[A]\r\nk2=x\r\nk3=joined\r\n\r\n[C]\r\nc=3\r\n\r\n[B]\r\nnew=n\r\n\r\n");
+}
