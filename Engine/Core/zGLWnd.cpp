@@ -54,7 +54,12 @@ void TzGLWindow::InitWindow(const TzRenderSettings* aSettings) {
     fStencilBits = 8;
   }
 
-  fHandle->CreateGLContext(zpCurrentDisplayMode().Depth, fDepthBits, fStencilBits);
+  try {
+    fHandle->CreateGLContext(zpCurrentDisplayMode().Depth, fDepthBits, fStencilBits);
+  } catch (const EzError& e) {
+    // Settings the screen cannot take fail every start: tell the player the way out.
+    throw EzError(e.Message() + u"\nStarting the game with -safe resets the screen settings.");
+  }
   fRenderingContext = fHandle->GLContext();
   fDeviceContext = fHandle.get();
   if (aSettings->FullScreen) zpEnterFullScreen(*fHandle);
