@@ -10,6 +10,7 @@
 #include "zStrings.h"
 #include "zSysUtils.h"
 #include "zUtils.h"
+#include "Platform/zpDisplay.h"
 #include "Platform/zpFiles.h"
 #include "Platform/zpSystem.h"
 
@@ -45,6 +46,7 @@ TzApp::TzApp() {
 
   LogAdd(u"Vorlan started: " + zpNowDateTimeString());
   LogAddDelimiter();
+  RemoveStaleTemporaries();
   if (IsParamPresent(u"safe")) SetSafeSettings();
   SetLanguage(fSettings->ReadString(u"System", u"Language", TzLanguage::SysteLanguage()));
 }
@@ -107,7 +109,17 @@ void TzApp::UpdateGameFiles() { zpStartProgram(fWorkDir + kUpdater); }
 
 void TzApp::InstallFonts() {
   LogAdd(u"Installing fonts...");
-  for (const TzString& name : zpFindFiles(fMediaDir, u"*.ttf")) InstallFont(fMediaDir + name);
+  for (const TzString& name : zpFindFiles(fMediaDir, u"*.ttf")) {
+    if (zpExitSignalCloseRequested()) return;  // between files: the run is ending anyway
+    InstallFont(fMediaDir + name);
+  }
+}
+
+void TzApp::RemoveStaleTemporaries() {
+  // What a run killed while it rewrote settings, tables, saves or archives left behind.
+  for (const TzString& dir : {fWorkDir, fMediaDir, fSaveDir, fLangDir})
+    if (const int removed = zpRemoveStaleTemporaries(dir))
+      LogAdd(u"Removed " + IntToStr(removed) + u" unfinished temporary file(s) in " + dir);
 }
 
 void TzApp::DeleteOldUpdater() { zpDeleteFile(zpProgramDir() + kOldUpdater); }

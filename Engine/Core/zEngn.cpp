@@ -8,6 +8,7 @@
 #include "zSysInfo.h"
 #include "zSysUtils.h"
 #include "zWindow.h"
+#include "Platform/zpDisplay.h"
 #include "Render/zGLEffects.h"
 #include "Render/zGLRender.h"
 #include "Render/zGLShader.h"
@@ -29,6 +30,7 @@ TzEngine::TzEngine() {
   LogAdd(u"Creating Time controller...");
   fCounter = std::make_unique<TzCounter>([this] { return WindowActive(); });
   gSoundManager = fSound.get();
+  fSFS->SetOnBeforeLoad([this] { CheckStartUpNotInterrupted(); });
 }
 
 TzEngine::~TzEngine() {
@@ -49,7 +51,12 @@ TzEngine::~TzEngine() {
 
 bool TzEngine::WindowActive() const { return fRender && fRender->Window() && fRender->Window()->Active(); }
 
+void TzEngine::CheckStartUpNotInterrupted() const {
+  if (!fLoopRunning && zpExitSignalCloseRequested()) throw EzCloseRequested();
+}
+
 void TzEngine::Run() {
+  if (zpExitSignalCloseRequested()) return;  // asked to exit while the controllers started
   LogAdd(u"Creating Rendering controller...");
   SetGLShaderClass(TzGLShader::Create);
   SetGLEffectsClass(TzGLEffects::Create);
@@ -59,8 +66,12 @@ void TzEngine::Run() {
   if (fRender->Check() || IsParamPresent(u"ignr_errs")) {
     BindWindowEvents();
     LogAdd(u"Starting Rendering...");
-    if (fEnterPoint) fEnterPoint();
-    fRender->Run();
+    try {
+      if (fEnterPoint) fEnterPoint();
+      fRender->Run();
+    } catch (const EzCloseRequested&) {
+      // Stopped between two resources, before the loop ran.
+    }
   }
   LogAdd(u"Close Rendering controller...");
   fRender.reset();
@@ -81,6 +92,7 @@ void TzEngine::BindWindowEvents() {
 }
 
 void TzEngine::DoRender() {
+  fLoopRunning = true;
   fCounter->Update();
   const float dt = fUpdateSpeedMultiplier * fCounter->TimeDelta();
   fInput->Update(dt);

@@ -2,6 +2,7 @@
 // per-frame callback and input events to them.
 #pragma once
 
+#include <exception>
 #include <memory>
 
 #include "zTypes.h"
@@ -12,6 +13,13 @@ class TzInput;
 class TzSFSLoader;
 class TzSoundManager;
 class TzRender;
+
+// Thrown at a safe point of the start-up (between two resources) once an exit signal asked
+// the program to close: the start-up stops there and the run ends with the usual shut-down.
+class EzCloseRequested : public std::exception {
+ public:
+  const char* what() const noexcept override { return "close requested during start-up"; }
+};
 
 class TzEngine {
  public:
@@ -46,6 +54,8 @@ class TzEngine {
   void DoPauseWindow();
   void DoResumeWindow();
   void DoSecond() {}
+  // Throws EzCloseRequested when an exit signal came before the main loop ran.
+  void CheckStartUpNotInterrupted() const;
 
   std::unique_ptr<TzCounter> fCounter;
   std::unique_ptr<TzRender> fRender;
@@ -55,6 +65,7 @@ class TzEngine {
   std::unique_ptr<TzSFSLoader> fSFS;
   std::unique_ptr<TzSoundManager> fSound;
   float fUpdateSpeedMultiplier = 1.0f;
+  bool fLoopRunning = false;  // from the first frame on: a signal is the window's close then
 };
 
 extern TzEngine* gEngine;

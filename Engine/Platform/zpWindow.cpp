@@ -1,11 +1,15 @@
 #include "zpWindow.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
+#include "../Core/zLog.h"
 #include "../Core/zStrings.h"
 #include "zpDisplay.h"
 #include "zpKeys.h"
@@ -173,6 +177,7 @@ TzpWindow::TzpWindow() {
     zpVideoRelease();
     throw EzError("Cannot create a window: " + error);
   }
+  WatchDisplayConnection(Sdl(fWindow));
   fNext = gFirstWindow;
   gFirstWindow = this;
 }
@@ -386,6 +391,12 @@ void DeliverCloseToAll() {
 
 void zpDispatchEvents() {
   if (zpExitSignalCloseRequested()) DeliverCloseToAll();
+  static bool lossTold = false;
+  if (gDisplayLost && !lossTold) {
+    lossTold = true;
+    LogAdd(u"The display connection was lost");
+    DeliverCloseToAll();
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {

@@ -1,9 +1,16 @@
 // The real game program under a virtual display: start-up and shut-down as the log tells them.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "Core/zStreams.h"
+#include "Core/zStrings.h"
 #include "GameProcess.h"
+#include "Resources/zSFS.h"
 #include "X11Close.h"
 
 using namespace e2e;
@@ -234,4 +241,135 @@ TEST(GameRun, AnErrorOutOfTheEngineIsLoggedShownAndAFailedExit) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Finished with an error");
   EXPECT_FALSE(folder.LogHas("Correctly finished"));
+}
+
+namespace {
+
+// A media folder of the game's own archives where every member of Shaders.sfs is a small
+// zlib stream of zeros that inflates past the member limit: each shader source costs a
+// refused inflate, so the start-up is slow and its log shows how far it came.
+void UseSlowShaderArchive(const GameFolder& aFolder) {
+  const std::filesystem::path media = aFolder.Dir() / "Media";
+  const std::filesystem::path real = std::filesystem::read_symlink(media);
+  std::filesystem::remove(media);
+  std::filesystem::create_directory(media);
+  for (const auto& e : std::filesystem::directory_iterator(real))
+    if (e.path().filename() != "Shaders.sfs") std::filesystem::create_symlink(e.path(), media / e.path().filename());
+
+  z_stream zs{};
+  ASSERT_EQ(deflateInit(&zs, 9), Z_OK);
+  const std::vector<uint8_t> zeros(1 << 20, 0);
+  std::vector<uint8_t> packed(deflateBound(&zs, zeros.size()) * 2);
+  zs.next_out = packed.data();
+  zs.avail_out = static_cast<uInt>(packed.size());
+  for (size_t left = kSFSMaxInflatedSize + zeros.size(); left > 0; left -= zeros.size()) {
+    zs.next_in = const_cast<Bytef*>(zeros.data());
+    zs.avail_in = static_cast<uInt>(zeros.size());
+    ASSERT_NE(deflate(&zs, left == zeros.size() ? Z_FINISH : Z_NO_FLUSH), Z_STREAM_ERROR);
+    ASSERT_GT(zs.avail_out, 0u);
+  }
+  packed.resize(zs.total_out);
+  deflateEnd(&zs);
+
+  TzFileStream original(FromUtf8((real / "Shaders.sfs").string()), fmOpenRead);
+  TzSFS_Reader reader(original);
+  TzSFS_Writer writer;
+  for (const auto& member : reader.Files()) {
+    TzMemoryStream bomb(packed);
+    writer.AddFile(member.Key, true, true, bomb);
+  }
+  writer.StoreToFile(FromUtf8((media / "Shaders.sfs").string()));
+}
+
+}  // namespace
+
+TEST(GameRun, SigtermDuringASlowStartUpEndsAtTheNextResourceWithTheNormalShutDown) {
+  GameFolder folder;
+  folder.WriteFile("zSettings.ini", kWindowedSettings);
+  UseSlowShaderArchive(folder);
+  GameProcess game(folder, {});
+  ASSERT_TRUE(game.Started());
+  ASSERT_TRUE(WaitForLogLine(folder, "Load shader: PostEffects")) << "the start-up never reached the shaders";
+  const auto signalled = std::chrono::steady_clock::now();
+  game.Signal(SIGTERM);
+  const auto code = game.Wait(60s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+  ASSERT_TRUE(code.has_value()) << "the game did not end";
+  EXPECT_EQ(*code, 0);
+  std::printf("  SIGTERM to exit: %lld ms\n", static_cast<long long>(took.count()));
+
+  const auto lines = Lines(folder);
+  EXPECT_EQ(IndexOf(lines, "Load shader: EntityLightA"), -1) << "the start-up ran to its end";
+  int at = IndexOf(lines, "Load shader: PostEffects");
+  for (const char* step : {"Close Rendering controller...", "Close Sound controller...", "Close Display controller...",
+                           "Close Input controller...", "Close Time controller...", "Close FileSystem controller..."}) {
+    const int found = IndexOf(lines, step, at);
+    EXPECT_GT(found, at) << "missing or out of order: " << step;
+    at = std::max(at, found);
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Correctly finished");
+  EXPECT_FALSE(folder.LogHas("Finished with an error"));
+}
+
+TEST(GameRun, TemporariesOfAKilledRunAreRemovedAtStart) {
+  GameFolder folder;
+  folder.WriteFile("zSettings.ini", kWindowedSettings);
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string stale = "zSettings.ini.tmp" + std::to_string(gone) + "_1";
+  folder.WriteFile(stale, "[Render]\r\nWid");
+  std::filesystem::create_directories(folder.Dir() / "Save");
+  folder.WriteFile("Save/Game1.sav.tmp" + std::to_string(gone) + "_4", "half");
+  folder.WriteFile("notes.tmp", "not ours");
+  EXPECT_EQ(RunUntilRunning(folder, {}, StopBySigterm), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.Dir() / stale));
+  EXPECT_FALSE(std::filesystem::exists(folder.Dir() / "Save" / ("Game1.sav.tmp" + std::to_string(gone) + "_4")));
+  EXPECT_TRUE(std::filesystem::exists(folder.Dir() / "notes.tmp"));
+  const auto lines = Lines(folder);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Removed 1 unfinished temporary file(s) in ", 0) == 0;
+  }));
+}
+
+TEST(GameRun, ALostDisplayIsLoggedBeforeTheShutDown) {
+  // A private X server, stopped under the running game.
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t xvfb = fork();
+  ASSERT_GE(xvfb, 0);
+  if (xvfb == 0) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, 1);
+    dup2(devNull, 2);
+    close(pipeFds[0]);
+    const std::string fd = std::to_string(pipeFds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string number;
+  char c;
+  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipeFds[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+
+  GameFolder folder;
+  folder.WriteFile("zSettings.ini", kWindowedSettings);
+  GameProcess game(folder, {}, {{"DISPLAY", ":" + number}, {"WAYLAND_DISPLAY", ""}});
+  ASSERT_TRUE(WaitForLogLine(folder, "Starting Rendering...")) << "the main loop never started";
+  std::this_thread::sleep_for(300ms);
+  kill(xvfb, SIGKILL);
+  waitpid(xvfb, nullptr, 0);
+  const auto code = game.Wait(60s);
+  ASSERT_TRUE(code.has_value()) << "the game did not end";
+  EXPECT_EQ(*code, 0);
+  const auto lines = Lines(folder);
+  const int lost = IndexOf(lines, "The display connection was lost");
+  EXPECT_GE(lost, 0);
+  EXPECT_GT(IndexOf(lines, "Close Rendering controller..."), lost);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Correctly finished");
 }
