@@ -7,17 +7,45 @@
 #include <string>
 #include <vector>
 
+#include "Core/zIniFile.h"
+#include "Core/zLangUtils.h"
 #include "Core/zRenderSettings.h"
 #include "Core/zStreams.h"
 #include "Core/zStrings.h"
+#include "Core/zUtils.h"
 #include "Resources/zSFS.h"
 #include "Resources/zTexCache.h"
 #include "Resources/zTexData.h"
 
 namespace {
 
-// Folder of the cache target's file; never freed, so it outlives the exit handler.
-[[maybe_unused]] std::filesystem::path* gCacheDir = nullptr;
+// A private temporary folder, removed at exit; never freed, so it outlives the exit handler.
+[[maybe_unused]] const std::filesystem::path& FuzzDir() {
+  static const std::filesystem::path* dir = [] {
+    std::random_device rd;
+    auto* path = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                           ("vorlan_fuzz_" + std::to_string(rd()) + std::to_string(rd())));
+    std::filesystem::create_directories(*path);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(FuzzDir(), ec);
+    });
+    return path;
+  }();
+  return *dir;
+}
+
+// True for text UTF-8 can hold: no unpaired surrogate.
+[[maybe_unused]] bool IsWellFormed(const TzString& aText) {
+  for (size_t i = 0; i < aText.size(); ++i) {
+    const char16_t c = aText[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < aText.size() && aText[i + 1] >= 0xDC00 && aText[i + 1] <= 0xDFFF)
+      ++i;
+    else if (c >= 0xD800 && c <= 0xDFFF)
+      return false;
+  }
+  return true;
+}
 
 [[maybe_unused]] void DecodeAndResample(void (TzTextureData::*aDecoder)(const uint8_t*, size_t), const uint8_t* aData,
                                         size_t aSize) {
@@ -69,17 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
 #elif defined(VORLAN_FUZZ_TEXCACHE)
   // The input is the cache file after its settings record; the real file path is exercised
   // (open, scan, cut, read back every indexed entry).
-  static const std::filesystem::path& dir = *[] {
-    std::random_device rd;
-    gCacheDir = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                          ("vorlan_fuzz_cache_" + std::to_string(rd()) + std::to_string(rd())));
-    std::filesystem::create_directories(*gCacheDir);
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(*gCacheDir, ec);
-    });
-    return gCacheDir;
-  }();
+  const std::filesystem::path& dir = FuzzDir();
   TzRenderSettings settings;
   uint8_t record[kRenderSettingsRecordSize];
   RenderSettingsToRecord(settings, record);
@@ -97,6 +115,72 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   cache.Data().Clear();
   cache.Data().WriteU32(0xC0FFEE);
   cache.StoreTexture(u"fuzz");
+#elif defined(VORLAN_FUZZ_INI)
+  // The input is a settings file. Every value it holds survives a rewrite, and a written key
+  // reads back.
+  const TzString file = FromUtf8((FuzzDir() / "zSettings.ini").string());
+  WriteFileAtomic(file, aData, aSize);
+  TzIniFile ini(file);
+  const TzString text = BytesToString(aData, aSize);
+  std::vector<std::pair<TzString, TzString>> sectionsAndKeys;
+  TzString section;
+  for (const TzString& line : SplitLines(text)) {
+    const TzString trimmed = Trim(line);
+    if (trimmed.size() >= 2 && trimmed.front() == u'[' && trimmed.back() == u']')
+      section = Trim(std::u16string_view(trimmed).substr(1, trimmed.size() - 2));
+    else if (const size_t eq = trimmed.find(u'='); eq != TzString::npos)
+      sectionsAndKeys.emplace_back(section, Trim(std::u16string_view(trimmed).substr(0, eq)));
+  }
+  std::vector<TzString> before;
+  for (const auto& [s, k] : sectionsAndKeys) before.push_back(ini.ReadString(s, k, u"\u0001missing"));
+  // A value from the input itself, as a player would type it: one line, no outer spaces.
+  const TzString value = Trim(SplitLines(text).front());
+  ini.WriteString(u"Fuzz", u"Written", value);
+  TzIniFile reread(file);
+  if (reread.ReadString(u"fuzz", u"WRITTEN", u"\u0001missing") != value) __builtin_trap();
+  for (size_t i = 0; i < sectionsAndKeys.size(); ++i) {
+    const auto& [s, k] = sectionsAndKeys[i];
+    if (SameText(s, u"Fuzz") && SameText(k, u"Written")) continue;
+    if (reread.ReadString(s, k, u"\u0001missing") != before[i]) __builtin_trap();
+  }
+#elif defined(VORLAN_FUZZ_LANG)
+  // The input is a language table. Every text (each input line is one) translates the same
+  // after the table was saved and loaded again.
+  const TzString file = FromUtf8((FuzzDir() / "Fuzz.lng").string());
+  WriteFileAtomic(file, aData, aSize);
+  TzLanguage table;
+  table.LoadFromFile(file);
+  std::vector<TzString> texts;
+  for (const TzString& line : SplitLines(BytesToString(aData, aSize))) {
+    texts.push_back(line);
+    if (const size_t eq = line.find(u'='); eq != TzString::npos) texts.push_back(line.substr(eq + 1));
+  }
+  std::vector<TzString> translated;
+  for (const TzString& t : texts) translated.push_back(table.Translate(t));
+  table.SaveToFile(file);
+  TzLanguage reloaded;
+  reloaded.LoadFromFile(file);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    // UTF-8 cannot hold an unpaired surrogate, and the file codes line breaks as the very
+    // characters a text may hold.
+    if (!IsWellFormed(translated[i]) || translated[i].find_first_of(u"\u00B6\u00A7") != TzString::npos) continue;
+    // An empty translation is not saved: the reloaded table learns the text itself.
+    const TzString expected = translated[i].empty() ? texts[i] : translated[i];
+    if (reloaded.Translate(texts[i]) != expected) __builtin_trap();
+  }
+#elif defined(VORLAN_FUZZ_TEXLIST)
+  // The input is a texture list. The names it holds are saved and reloaded unchanged.
+  const TzString file = FromUtf8((FuzzDir() / "Textures.ctn").string());
+  WriteFileAtomic(file, aData, aSize);
+  const TzTextureNames names = LoadTextureList(file);
+  SaveTextureList(file, names);
+  const TzTextureNames reloaded = LoadTextureList(file);
+  TzTextureNames expected;
+  for (const TzString& n : names)
+    if (IsWellFormed(n)) expected.insert(n);
+  for (const TzString& n : expected)
+    if (!reloaded.count(n)) __builtin_trap();
+  if (reloaded.size() > names.size()) __builtin_trap();
 #endif
   return 0;
 }

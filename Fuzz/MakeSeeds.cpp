@@ -1,12 +1,22 @@
 // Writes small, real seed files for each fuzz target into OUTDIR/<target>/.
+#include <jpeglib.h>
+#include <png.h>
+
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "Core/zIniFile.h"
+#include "Core/zLangUtils.h"
 #include "Core/zStreams.h"
 #include "Resources/zSFS.h"
+#include "Resources/zTexCache.h"
 #include "Tests/Resources/PictureFixtures.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +60,103 @@ Bytes CacheEntries(const std::vector<std::pair<TzString, Bytes>>& aEntries) {
   return m.Bytes();
 }
 
+// A PNG of any colour type and depth through libpng's full writer: rows are packed as the
+// format stores them (aRows: height rows of the stored bytes).
+Bytes EncodePngRaw(int aWidth, int aHeight, int aColorType, int aDepth, bool aInterlaced, const std::vector<Bytes>& aRows,
+                   const std::vector<png_color>& aPalette = {}, const Bytes& aTrns = {}) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep d, png_size_t n) {
+        auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+        o->insert(o->end(), d, d + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(aWidth), static_cast<png_uint_32>(aHeight), aDepth, aColorType,
+               aInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!aPalette.empty()) png_set_PLTE(png, info, aPalette.data(), static_cast<int>(aPalette.size()));
+  if (!aTrns.empty()) {
+    if (aColorType == PNG_COLOR_TYPE_PALETTE) {
+      png_set_tRNS(png, info, aTrns.data(), static_cast<int>(aTrns.size()), nullptr);
+    } else {
+      png_color_16 key{};
+      key.gray = key.red = aTrns[0];
+      key.green = aTrns.size() > 1 ? aTrns[1] : 0;
+      key.blue = aTrns.size() > 2 ? aTrns[2] : 0;
+      png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+  }
+  std::vector<png_bytep> rows;
+  for (const Bytes& r : aRows) rows.push_back(const_cast<png_bytep>(r.data()));
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// aRowBytes bytes per row of a pattern.
+std::vector<Bytes> Rows(int aHeight, size_t aRowBytes) {
+  std::vector<Bytes> rows;
+  for (int y = 0; y < aHeight; ++y) {
+    Bytes r(aRowBytes);
+    for (size_t x = 0; x < aRowBytes; ++x) r[x] = static_cast<uint8_t>(x * 37 + y * 91);
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+// A CMYK JPEG (as print tools write them), baseline or progressive.
+Bytes EncodeCmykJpeg(int aWidth, int aHeight, bool aProgressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &mem, &size);
+  info.image_width = static_cast<JDIMENSION>(aWidth);
+  info.image_height = static_cast<JDIMENSION>(aHeight);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 80, TRUE);
+  if (aProgressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  const Bytes pixels = Gradient(aWidth, aHeight, 4);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + static_cast<size_t>(info.next_scanline) * aWidth * 4;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(mem, mem + size);
+  jpeg_destroy_compress(&info);
+  std::free(mem);
+  return out;
+}
+
+Bytes FileBytes(const fs::path& aPath) {
+  std::ifstream f(aPath, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+Bytes Utf16(const std::u16string& aText) {
+  Bytes b = {0xFF, 0xFE};
+  for (char16_t c : aText) {
+    b.push_back(static_cast<uint8_t>(c & 0xFF));
+    b.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  return b;
+}
+
+Bytes Raw(const std::string& aText) { return Bytes(aText.begin(), aText.end()); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,11 +179,62 @@ int main(int argc, char** argv) {
   Save(out / "png", "rgba.png", restest::EncodePng(8, 8, true, Gradient(8, 8, 4)));
   Save(out / "png", "rgb.png", restest::EncodePng(8, 8, false, Gradient(8, 8, 3)));
 
+  // Every colour type and depth the decoder must convert to RGBA.
+  std::vector<png_color> palette;
+  for (int i = 0; i < 256; ++i)
+    palette.push_back({static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)});
+  const std::vector<png_color> palette16(palette.begin(), palette.begin() + 16);
+  const Bytes alphas = {0, 64, 128, 255, 32};
+  Save(out / "png", "palette4_trns.png",
+       EncodePngRaw(8, 8, PNG_COLOR_TYPE_PALETTE, 4, false, Rows(8, 4), palette16, alphas));
+  Save(out / "png", "palette8_interlaced.png", EncodePngRaw(9, 9, PNG_COLOR_TYPE_PALETTE, 8, true, Rows(9, 9), palette));
+  Save(out / "png", "grey1.png", EncodePngRaw(16, 4, PNG_COLOR_TYPE_GRAY, 1, false, Rows(4, 2)));
+  Save(out / "png", "grey8_trns.png", EncodePngRaw(8, 8, PNG_COLOR_TYPE_GRAY, 8, false, Rows(8, 8), {}, {37}));
+  Save(out / "png", "grey16.png", EncodePngRaw(4, 4, PNG_COLOR_TYPE_GRAY, 16, false, Rows(4, 8)));
+  Save(out / "png", "grey_alpha8.png", EncodePngRaw(6, 6, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, Rows(6, 12)));
+  Save(out / "png", "grey_alpha16_interlaced.png",
+       EncodePngRaw(5, 5, PNG_COLOR_TYPE_GRAY_ALPHA, 16, true, Rows(5, 20)));
+  Save(out / "png", "rgb16_trns.png", EncodePngRaw(4, 4, PNG_COLOR_TYPE_RGB, 16, false, Rows(4, 24), {}, {1, 2, 3}));
+  Save(out / "png", "rgba16_interlaced.png", EncodePngRaw(7, 7, PNG_COLOR_TYPE_RGB_ALPHA, 16, true, Rows(7, 56)));
+
   Save(out / "jpg", "baseline.jpg", restest::EncodeJpeg(16, 16, Gradient(16, 16, 3), 75));
   Save(out / "jpg", "progressive.jpg", restest::EncodeJpeg(16, 16, Gradient(16, 16, 3), 75, true));
+  Save(out / "jpg", "grey.jpg", restest::EncodeJpeg(16, 8, Gradient(16, 8, 1), 75, false, true));
+  Save(out / "jpg", "grey_progressive.jpg", restest::EncodeJpeg(9, 9, Gradient(9, 9, 1), 60, true, true));
+  Save(out / "jpg", "cmyk.jpg", EncodeCmykJpeg(8, 8, false));
+  Save(out / "jpg", "cmyk_progressive.jpg", EncodeCmykJpeg(8, 8, true));
 
   Save(out / "texcache", "entries.bin",
        CacheEntries({{u"UI:a.png", {1, 2, 3, 4}}, {u"0001:BK1.png#L", Bytes(24, 7)}, {u"ui:A.PNG", {9}}}));
   Save(out / "texcache", "empty.bin", {});
+
+  // Text files as the engine writes them, and as players and translators edit them.
+  const fs::path scratch = fs::temp_directory_path() / ("vorlan_seeds_" + std::to_string(::getpid()));
+  fs::create_directories(scratch);
+  {
+    TzIniFile ini(FromUtf8((scratch / "zSettings.ini").string()));
+    ini.WriteString(u"Render", u"Width", u"1024");
+    ini.WriteString(u"System", u"Language", u"Russian");
+    ini.WriteString(u"Player", u"Name", u"Ёжик");
+    Save(out / "ini", "written.ini", FileBytes(scratch / "zSettings.ini"));
+  }
+  Save(out / "ini", "mixed.ini", Raw("; comment\n[Player]\nName=\xD0\x81\xD0\xB6\nTown=\xCC\xE8\xF0\n\n[ a ]\n k = v \n=empty key\n[a]\nK=dup\n"));
+  Save(out / "ini", "utf16.ini", Utf16(u"[Render]\r\nWidth=800\r\n[Игрок]\r\nИмя=Ёжик\r\n"));
+  {
+    TzLanguage table;
+    for (const TzString& text : {u"New game", u"Load game", u"Line one\r\nline two", u"Выход"}) table.Translate(text);
+    table.SaveToFile(FromUtf8((scratch / "English.lng").string()));
+    Save(out / "lang", "written.lng", FileBytes(scratch / "English.lng"));
+  }
+  Save(out / "lang", "cp1251.lng", Raw("0123456789ABCDEF0123456789ABCDEF=\xC2\xFB\xF5\xEE\xE4\xB6\xA7\nno equals\n=\n"));
+  Save(out / "lang", "utf16.lng", Utf16(u"00000000000000000000000000000000=x\r\nKEY=Ёж\u00B6\u00A7\r\n"));
+  {
+    TzTextureNames names = {u"UI:Skin\\button.png", u"0001:BK1.png#L", u"Sprites:Hero\\run_01.png", u"ui:Ёж.jpg"};
+    SaveTextureList(FromUtf8((scratch / "Textures.ctn").string()), names);
+    Save(out / "texlist", "written.ctn", FileBytes(scratch / "Textures.ctn"));
+  }
+  Save(out / "texlist", "cp1251.ctn", Raw("UI:a.png\r\nUI:\xC0.png\nui:A.PNG\n\n"));
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
   return 0;
 }

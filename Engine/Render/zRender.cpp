@@ -30,20 +30,6 @@ TzString UpperFileExt(const TzString& aFileName) {
   return UpperCase(aFileName.substr(dot));
 }
 
-std::vector<TzString> SplitLines(const TzString& aText) {
-  std::vector<TzString> lines;
-  size_t start = 0;
-  while (start <= aText.size()) {
-    size_t end = aText.find(u'\n', start);
-    if (end == TzString::npos) end = aText.size();
-    TzString line = aText.substr(start, end - start);
-    if (!line.empty() && line.back() == u'\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -201,8 +187,7 @@ const TzString& ShaderTypeName(TzShaderType aType) {
 }
 
 TzRender::TzRender(const TzRenderContext& aContext) : fContext(aContext) {
-  for (const TzString& line : SplitLines(LoadFileToString(fContext.MediaDir + kTextureListName)))
-    if (!line.empty()) fInitialCacheTextures.insert(line);
+  fInitialCacheTextures = LoadTextureList(fContext.MediaDir + kTextureListName);
   mSettings = fContext.Settings;
   fTextureData = std::make_unique<TzTextureData>();
   if (mSettings.AllowTextureCache) fTextureCache = std::make_unique<TzTextureCache>(mSettings, fContext.MediaDir);
@@ -227,12 +212,7 @@ TzRender::~TzRender() {
 }
 
 void TzRender::SaveInitialCacheTextures() const {
-  std::string text;
-  for (const TzString& name : fInitialCacheTextures) {
-    text += ToUtf8(name);  // the system code page here is UTF-8
-    text += "\r\n";
-  }
-  WriteFileAtomic(fContext.MediaDir + kTextureListName, text.data(), text.size());
+  SaveTextureList(fContext.MediaDir + kTextureListName, fInitialCacheTextures);
 }
 
 void TzRender::TextureDestroyed(TzTexture* aTexture) {

@@ -4,6 +4,7 @@
 
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
+#include "Core/zUtils.h"
 #include "Platform/zpFiles.h"
 
 namespace {
@@ -142,4 +143,21 @@ bool TzTextureCache::StoreTexture(const TzString& aFileName) {
     }
     return false;
   }
+}
+
+TzTextureNames LoadTextureList(const TzString& aFileName) {
+  TzTextureNames names;
+  for (const TzString& line : SplitLines(LoadFileToString(aFileName)))
+    if (!line.empty()) names.insert(line);
+  return names;
+}
+
+void SaveTextureList(const TzString& aFileName, const TzTextureNames& aNames) {
+  // The mark keeps a name that starts with one from losing it when the list is read.
+  std::string text = "\xEF\xBB\xBF";
+  for (const TzString& name : aNames) {
+    text += ToUtf8(name);  // the system code page here is UTF-8
+    text += "\r\n";
+  }
+  WriteFileAtomic(aFileName, text.data(), text.size());
 }

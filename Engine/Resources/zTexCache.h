@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include "Core/zRenderSettings.h"
 #include "Core/zStreams.h"
+#include "Core/zStrings.h"
 #include "Core/zTypes.h"
 #include "zHash.h"
 
@@ -52,3 +54,10 @@ class TzTextureCache {
 constexpr size_t kCacheRecordCompression = 20;
 constexpr size_t kCacheRecordTextureSize = 21;
 constexpr size_t kCacheRecordTextureFilter = 22;
+
+// The texture list "Textures.ctn": names of the textures prepared at the next start, one per
+// line, sorted, UTF-8 with a byte-order mark; a missing file is an empty list.
+using TzTextureNames = std::set<TzString, TzCaseInsensitiveLess>;
+TzTextureNames LoadTextureList(const TzString& aFileName);
+// Written atomically; EzError when it cannot be.
+void SaveTextureList(const TzString& aFileName, const TzTextureNames& aNames);
