@@ -132,7 +132,8 @@ void zpVideoRelease() {
   if (gVideoUsers == 0) return;
   if (--gVideoUsers == 0) {
     gHasChosenMode = false;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Closing SDL's other connections to a server that is gone would end the process.
+    if (!zpDisplayConnectionLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 }
 

@@ -23,6 +23,41 @@ constexpr int kDefaultHeight = 480;
 
 SDL_Window* Sdl(void* aWindow) { return static_cast<SDL_Window*>(aWindow); }
 
+std::atomic<bool> gDisplayLost{false};
+
+// Xlib ends the process when the connection to the X server breaks: its default handler exits,
+// and so does the display's exit hook. Our handler and hook (for the connection SDL draws
+// through) return instead: later calls on the dead connection return at once, and the event
+// pump shuts the program down as after a close request.
+void WatchDisplayConnection(SDL_Window* aWindow) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static Display* watched = nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(aWindow, &info) || info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == watched)
+    return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib) return;
+  using TzIOHandler = int (*)(Display*);
+  using TzSetIOHandler = TzIOHandler (*)(TzIOHandler);
+  using TzExitHandler = void (*)(Display*, void*);
+  using TzSetExitHandler = void (*)(Display*, TzExitHandler, void*);
+  auto setHandler = reinterpret_cast<TzSetIOHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto setExit = reinterpret_cast<TzSetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
+  if (setHandler && setExit) {
+    setHandler([](Display*) {
+      gDisplayLost = true;
+      return 0;
+    });
+    setExit(info.info.x11.display, [](Display*, void*) {}, nullptr);
+    watched = info.info.x11.display;
+  }
+  dlclose(xlib);
+#else
+  (void)aWindow;
+#endif
+}
+
 Uint32 StyleFlags(const TzpWindowStyle& aStyle) {
   Uint32 flags = 0;
   if (!aStyle.Border) flags |= SDL_WINDOW_BORDERLESS;
@@ -388,6 +423,8 @@ void DeliverCloseToAll() {
     }
 }
 }  // namespace
+
+bool zpDisplayConnectionLost() { return gDisplayLost; }
 
 void zpDispatchEvents() {
   if (zpExitSignalCloseRequested()) DeliverCloseToAll();

@@ -131,3 +131,6 @@ void zpUnloadGLLibrary();
 // Removes every pending event of the program and hands each to the window it belongs to
 // (events of no particular window go to the focused one, close requests to all).
 void zpDispatchEvents();
+// True once the connection to the display server broke (the pump then logs it and asks every
+// window to close).
+bool zpDisplayConnectionLost();

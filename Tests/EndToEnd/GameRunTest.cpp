@@ -373,3 +373,19 @@ TEST(GameRun, ALostDisplayIsLoggedBeforeTheShutDown) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Correctly finished");
 }
+
+TEST(GameRun, AWindowTooLargeForTheScreenPointsToTheSafeSwitch) {
+  GameFolder folder;
+  folder.WriteFile("zSettings.ini", "[Render]\r\nWidth=99999999\r\nHeight=768\r\nFullScreen=0\r\nPostEffects=0\r\n");
+  GameProcess game(folder, {});
+  const auto code = game.Wait(60s);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 1);
+  const auto lines = Lines(folder);
+  const auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Error: ", 0) == 0; });
+  ASSERT_NE(error, lines.end());
+  EXPECT_NE(error->find("Cannot create an OpenGL window"), std::string::npos) << *error;
+  ASSERT_NE(error + 1, lines.end());
+  EXPECT_EQ(*(error + 1), "Starting the game with -safe resets the screen settings.");
+  EXPECT_EQ(lines.back(), "Finished with an error");
+}
