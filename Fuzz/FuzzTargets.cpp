@@ -20,11 +20,14 @@
 namespace {
 
 // A private temporary folder, removed at exit; never freed, so it outlives the exit handler.
+// In memory where the system offers it: every rewrite syncs its file and folder.
 [[maybe_unused]] const std::filesystem::path& FuzzDir() {
   static const std::filesystem::path* dir = [] {
     std::random_device rd;
-    auto* path = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                           ("vorlan_fuzz_" + std::to_string(rd()) + std::to_string(rd())));
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    auto* path = new std::filesystem::path(base / ("vorlan_fuzz_" + std::to_string(rd()) + std::to_string(rd())));
     std::filesystem::create_directories(*path);
     std::atexit([] {
       std::error_code ec;

@@ -1,11 +1,9 @@
 // Writes small, real seed files for each fuzz target into OUTDIR/<target>/.
-#include <jpeglib.h>
 #include <png.h>
 
 #include <unistd.h>
 
 #include <csetjmp>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -112,35 +110,6 @@ std::vector<Bytes> Rows(int aHeight, size_t aRowBytes) {
   return rows;
 }
 
-// A CMYK JPEG (as print tools write them), baseline or progressive.
-Bytes EncodeCmykJpeg(int aWidth, int aHeight, bool aProgressive) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &mem, &size);
-  info.image_width = static_cast<JDIMENSION>(aWidth);
-  info.image_height = static_cast<JDIMENSION>(aHeight);
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 80, TRUE);
-  if (aProgressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  const Bytes pixels = Gradient(aWidth, aHeight, 4);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(pixels.data()) + static_cast<size_t>(info.next_scanline) * aWidth * 4;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes out(mem, mem + size);
-  jpeg_destroy_compress(&info);
-  std::free(mem);
-  return out;
-}
-
 Bytes FileBytes(const fs::path& aPath) {
   std::ifstream f(aPath, std::ios::binary);
   return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -199,10 +168,11 @@ int main(int argc, char** argv) {
 
   Save(out / "jpg", "baseline.jpg", restest::EncodeJpeg(16, 16, Gradient(16, 16, 3), 75));
   Save(out / "jpg", "progressive.jpg", restest::EncodeJpeg(16, 16, Gradient(16, 16, 3), 75, true));
-  Save(out / "jpg", "grey.jpg", restest::EncodeJpeg(16, 8, Gradient(16, 8, 1), 75, false, true));
-  Save(out / "jpg", "grey_progressive.jpg", restest::EncodeJpeg(9, 9, Gradient(9, 9, 1), 60, true, true));
-  Save(out / "jpg", "cmyk.jpg", EncodeCmykJpeg(8, 8, false));
-  Save(out / "jpg", "cmyk_progressive.jpg", EncodeCmykJpeg(8, 8, true));
+  Save(out / "jpg", "grey.jpg", restest::EncodeJpeg(16, 8, Gradient(16, 8, 1), 75, false, JCS_GRAYSCALE));
+  Save(out / "jpg", "grey_progressive.jpg", restest::EncodeJpeg(9, 9, Gradient(9, 9, 1), 60, true, JCS_GRAYSCALE));
+  // CMYK, as print tools write them.
+  Save(out / "jpg", "cmyk.jpg", restest::EncodeJpeg(8, 8, Gradient(8, 8, 4), 80, false, JCS_CMYK));
+  Save(out / "jpg", "cmyk_progressive.jpg", restest::EncodeJpeg(8, 8, Gradient(8, 8, 4), 80, true, JCS_CMYK));
 
   Save(out / "texcache", "entries.bin",
        CacheEntries({{u"UI:a.png", {1, 2, 3, 4}}, {u"0001:BK1.png#L", Bytes(24, 7)}, {u"ui:A.PNG", {9}}}));

@@ -17,10 +17,6 @@ constexpr int64_t kMinEntrySize = 4 + 4 + 1;
 
 [[noreturn]] void BadDirectory(const char* aWhy) { throw EzError(std::string("bad archive directory: ") + aWhy); }
 
-}  // namespace
-
-namespace {
-
 // Inflates into aOut[aOutPos..] until the stream ends or aOut is full; with aCountOnly the
 // output goes to a small scratch window and only its length is added to aOutPos. Stops with
 // Z_MEM_ERROR once more than aLimit bytes came out.

@@ -27,9 +27,9 @@ inline std::vector<uint8_t> EncodePng(int aWidth, int aHeight, bool aAlpha, cons
   return out;
 }
 
-// RGB rows top to bottom (one byte per pixel when aGray).
+// Rows top to bottom, RGB (one byte per pixel for JCS_GRAYSCALE, four for JCS_CMYK).
 inline std::vector<uint8_t> EncodeJpeg(int aWidth, int aHeight, const std::vector<uint8_t>& aRgb, int aQuality = 100,
-                                       bool aProgressive = false, bool aGray = false) {
+                                       bool aProgressive = false, J_COLOR_SPACE aSpace = JCS_RGB) {
   jpeg_compress_struct info;
   jpeg_error_mgr err;
   info.err = jpeg_std_error(&err);
@@ -39,8 +39,8 @@ inline std::vector<uint8_t> EncodeJpeg(int aWidth, int aHeight, const std::vecto
   jpeg_mem_dest(&info, &mem, &size);
   info.image_width = static_cast<JDIMENSION>(aWidth);
   info.image_height = static_cast<JDIMENSION>(aHeight);
-  info.input_components = aGray ? 1 : 3;
-  info.in_color_space = aGray ? JCS_GRAYSCALE : JCS_RGB;
+  info.input_components = aSpace == JCS_GRAYSCALE ? 1 : aSpace == JCS_CMYK ? 4 : 3;
+  info.in_color_space = aSpace;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, aQuality, TRUE);
   if (aProgressive) jpeg_simple_progression(&info);

@@ -197,7 +197,7 @@ TEST(TexData, GrayJpegBecomesGreyRgb) {
   std::vector<uint8_t> gray(16 * 16);
   for (size_t i = 0; i < gray.size(); ++i) gray[i] = static_cast<uint8_t>(i < 128 ? 40 : 210);
   TzTextureData d;
-  ASSERT_TRUE(LoadBytes(d, EncodeJpeg(16, 16, gray, 100, false, true), u".JPG"));
+  ASSERT_TRUE(LoadBytes(d, EncodeJpeg(16, 16, gray, 100, false, JCS_GRAYSCALE), u".JPG"));
   EXPECT_EQ(d.BitsPerPixel(), bpp24);
   for (size_t i : {size_t(0), size_t(16 * 3 + 5), size_t(16 * 12 + 9), size_t(255)}) {
     EXPECT_NEAR(d.Data()[i * 4], gray[i], 3) << i;
