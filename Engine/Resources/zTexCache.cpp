@@ -153,8 +153,7 @@ TzTextureNames LoadTextureList(const TzString& aFileName) {
 }
 
 void SaveTextureList(const TzString& aFileName, const TzTextureNames& aNames) {
-  // The mark keeps a name that starts with one from losing it when the list is read.
-  std::string text = "\xEF\xBB\xBF";
+  std::string text;
   for (const TzString& name : aNames) {
     text += ToUtf8(name);  // the system code page here is UTF-8
     text += "\r\n";

@@ -56,7 +56,7 @@ constexpr size_t kCacheRecordTextureSize = 21;
 constexpr size_t kCacheRecordTextureFilter = 22;
 
 // The texture list "Textures.ctn": names of the textures prepared at the next start, one per
-// line, sorted, UTF-8 with a byte-order mark; a missing file is an empty list.
+// line, sorted; a missing file is an empty list.
 using TzTextureNames = std::set<TzString, TzCaseInsensitiveLess>;
 TzTextureNames LoadTextureList(const TzString& aFileName);
 // Written atomically; EzError when it cannot be.
