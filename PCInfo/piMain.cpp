@@ -97,8 +97,13 @@ void TfrmMain::SystemReport() {
 
 void TfrmMain::Show() {
   if (!fWindow) return;
+  try {
+    fWindow->CreateGLContext(32, 0, 0);
+  } catch (const EzError&) {
+    fWindow->Show();  // the window still opens, undrawn
+    throw;
+  }
   fWindow->Show();
-  fWindow->CreateGLContext(32, 0, 0);
   fWindow->SetSwapInterval(0);
   fText = std::make_unique<TpiGLText>(u"Tahoma", kMemoFontPoints);
   int32_t widest = 0;

@@ -1,6 +1,8 @@
 // The real pcinfo program under a virtual display: its report against the facts the test reads
 // itself, the clipboard, the close box, the switches and the screenshot.
 #include <gtest/gtest.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <png.h>
 #include <sys/utsname.h>
 
@@ -145,6 +147,85 @@ bool WaitForWindow(const std::string& aTitle) {
   return false;
 }
 
+// The running window's client area as the X server shows it, and the input a user gives it.
+class XWindowView {
+ public:
+  explicit XWindowView(const std::string& aTitle) : fDisplay(XOpenDisplay(nullptr)) {
+    if (fDisplay) fWindow = FindWindowByTitle(fDisplay, DefaultRootWindow(fDisplay), aTitle);
+  }
+  ~XWindowView() {
+    if (fDisplay) XCloseDisplay(fDisplay);
+  }
+  bool Found() const { return fWindow != 0; }
+
+  // The memo's text area (inside the frame), 0xRRGGBB per pixel.
+  std::vector<uint32_t> TextArea() {
+    std::vector<uint32_t> pixels;
+    XImage* image = XGetImage(fDisplay, fWindow, 12, 12, 620, 300, AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < image->height; ++y)
+      for (int x = 0; x < image->width; ++x) pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+  }
+  // Waits until the text area differs from aOld (or equals it, with aSame), and returns it.
+  std::vector<uint32_t> WaitForTextArea(const std::vector<uint32_t>& aOld, bool aSame) {
+    std::vector<uint32_t> now = TextArea();
+    for (int i = 0; i < 200 && (now == aOld) != aSame; ++i) {
+      std::this_thread::sleep_for(50ms);
+      now = TextArea();
+    }
+    return now;
+  }
+
+  void Key(KeySym aKey) {
+    XSetInputFocus(fDisplay, fWindow, RevertToParent, CurrentTime);
+    for (const int type : {KeyPress, KeyRelease}) {
+      XEvent ev{};
+      ev.xkey.type = type;
+      ev.xkey.display = fDisplay;
+      ev.xkey.window = fWindow;
+      ev.xkey.root = DefaultRootWindow(fDisplay);
+      ev.xkey.keycode = XKeysymToKeycode(fDisplay, aKey);
+      ev.xkey.same_screen = True;
+      XSendEvent(fDisplay, fWindow, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
+    }
+    XFlush(fDisplay);
+  }
+  // Button 4 turns the wheel away from the user, 5 towards.
+  void Wheel(unsigned aButton) {
+    for (const int type : {ButtonPress, ButtonRelease}) {
+      XEvent ev{};
+      ev.xbutton.type = type;
+      ev.xbutton.display = fDisplay;
+      ev.xbutton.window = fWindow;
+      ev.xbutton.root = DefaultRootWindow(fDisplay);
+      ev.xbutton.button = aButton;
+      ev.xbutton.x = 300;
+      ev.xbutton.y = 150;
+      ev.xbutton.same_screen = True;
+      XSendEvent(fDisplay, fWindow, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+    }
+    XFlush(fDisplay);
+  }
+
+ private:
+  Display* fDisplay;
+  Window fWindow = 0;
+};
+
+// Rows of the text area moved up by aRows pixel rows: the rows of aAfter equal those of aBefore
+// aRows further down.
+bool MovedUpBy(const std::vector<uint32_t>& aBefore, const std::vector<uint32_t>& aAfter, int aRows) {
+  constexpr int kWidth = 620, kHeight = 300;
+  if (aBefore.size() != aAfter.size() || aBefore.size() != size_t(kWidth) * kHeight) return false;
+  for (int y = 0; y + aRows < kHeight - 30; ++y)
+    if (!std::equal(aAfter.begin() + y * kWidth, aAfter.begin() + (y + 1) * kWidth,
+                    aBefore.begin() + (y + aRows) * kWidth))
+      return false;
+  return true;
+}
+
 class PCInfo : public ::testing::Test {
  protected:
   void SetUp() override { zpVideoAcquire(); }
@@ -228,6 +309,50 @@ TEST_F(PCInfo, WindowPutsThePrintedReportOnTheClipboardAndClosesByItsCloseBox) {
   EXPECT_EQ(window.Stderr(), "");
   EXPECT_EQ(window.Stdout(), "");
   EXPECT_TRUE(window.LeftFiles().empty()) << window.LeftFiles().front();
+}
+
+TEST_F(PCInfo, WheelAndArrowKeysScrollTheRunningWindow) {
+  PCInfoRun window({});
+  ASSERT_TRUE(WaitForWindow(kTitle)) << window.Stderr();
+  XWindowView view(kTitle);
+  ASSERT_TRUE(view.Found());
+  // Drawn once the text is there: grey glyphs on the dark memo (black before the first frame).
+  const auto drawn = [](const std::vector<uint32_t>& aArea) {
+    const auto background = std::count(aArea.begin(), aArea.end(), 0x1A1A1Au);
+    return background > static_cast<long>(aArea.size() / 2) && background < static_cast<long>(aArea.size());
+  };
+  std::vector<uint32_t> top = view.TextArea();
+  for (int i = 0; i < 200 && !drawn(top); ++i) {
+    std::this_thread::sleep_for(50ms);
+    top = view.TextArea();
+  }
+  ASSERT_TRUE(drawn(top)) << "no text drawn";
+
+  // Down: one line up, by the line's height in pixels.
+  view.Key(XK_Down);
+  const std::vector<uint32_t> oneDown = view.WaitForTextArea(top, false);
+  int lineHeight = 0;
+  for (int rows = 10; rows <= 40 && !lineHeight; ++rows)
+    if (MovedUpBy(top, oneDown, rows)) lineHeight = rows;
+  ASSERT_GT(lineHeight, 0) << "Down did not move the text by whole lines";
+  // Up: back where it was.
+  view.Key(XK_Up);
+  EXPECT_EQ(view.WaitForTextArea(top, true), top);
+  // The wheel towards the user: three lines; away from the user: back.
+  view.Wheel(5);
+  const std::vector<uint32_t> wheeled = view.WaitForTextArea(top, false);
+  EXPECT_TRUE(MovedUpBy(top, wheeled, 3 * lineHeight));
+  view.Wheel(4);
+  EXPECT_EQ(view.WaitForTextArea(top, true), top);
+  // End shows the last lines, which are extension names; Home the first again.
+  view.Key(XK_End);
+  const std::vector<uint32_t> end = view.WaitForTextArea(top, false);
+  EXPECT_NE(end, top);
+  view.Key(XK_Home);
+  EXPECT_EQ(view.WaitForTextArea(top, true), top);
+
+  ASSERT_TRUE(SendCloseRequest(kTitle));
+  EXPECT_EQ(window.Wait(), 0);
 }
 
 TEST_F(PCInfo, PrintFromAnEmptyFolderLeavesItEmpty) {

@@ -9,11 +9,15 @@
 
 namespace e2e {
 
+// The shown window titled aTitle (a program may keep hidden windows of the same title while
+// it builds the one it shows).
 inline Window FindWindowByTitle(Display* aDisplay, Window aRoot, const std::string& aTitle) {
   char* name = nullptr;
   if (XFetchName(aDisplay, aRoot, &name) && name) {
-    const bool match = aTitle == name;
+    bool match = aTitle == name;
     XFree(name);
+    XWindowAttributes attributes;
+    match = match && XGetWindowAttributes(aDisplay, aRoot, &attributes) && attributes.map_state == IsViewable;
     if (match) return aRoot;
   }
   Window rootReturn, parent, *children = nullptr;
