@@ -17,6 +17,7 @@
 #include "Render/zGLRender.h"
 #include "Render/zGLShader.h"
 #include "Resources/zTexData.h"
+#include "ProcessClock.h"
 
 namespace {
 
@@ -150,18 +151,20 @@ Scene& TheScene() {
   return scene;
 }
 
-void BM_FramePostEffectsOn(benchmark::State& aState) {
+// Frames with the process CPU time of all threads per frame and the renderer's draws per frame.
+void RunFrames(benchmark::State& aState, bool aPostEffects) {
   Scene& s = TheScene();
-  s.Frame(true);
-  for (auto _ : aState) s.Frame(true);
+  s.Frame(aPostEffects);
+  const double cpu0 = ProcessCpuMs();
+  for (auto _ : aState) s.Frame(aPostEffects);
+  aState.counters["process_cpu_ms"] = (ProcessCpuMs() - cpu0) / static_cast<double>(aState.iterations());
+  aState.counters["draws"] = s.render->LastFrameCounters().Draws;
 }
+
+void BM_FramePostEffectsOn(benchmark::State& aState) { RunFrames(aState, true); }
 BENCHMARK(BM_FramePostEffectsOn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-void BM_FramePostEffectsOff(benchmark::State& aState) {
-  Scene& s = TheScene();
-  s.Frame(false);
-  for (auto _ : aState) s.Frame(false);
-}
+void BM_FramePostEffectsOff(benchmark::State& aState) { RunFrames(aState, false); }
 BENCHMARK(BM_FramePostEffectsOff)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

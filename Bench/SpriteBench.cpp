@@ -9,7 +9,6 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,22 +21,11 @@
 #include "Platform/zpWindow.h"
 #include "Render/zGLRender.h"
 #include "Resources/zTexData.h"
+#include "ProcessClock.h"
 
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768, kSide = 64;
-
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double WallMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // A soft round blob: alpha falls off towards the edge, so blending has work to do.
 std::vector<uint8_t> SpritePixels() {

@@ -386,7 +386,7 @@ void TzGLRender::UploadLightning(bool aFlipH, bool aFlipV) {
   TzShader* s = fShader;
   if (!s) return;
   const auto& g = mLightningSettings.Global;
-  TzLightUpload u;
+  TzLightUpload u{};
   u.NormalsScale[0] = aFlipH ? -1.0f : 1.0f;
   u.NormalsScale[1] = aFlipV ? -1.0f : 1.0f;
   u.Global[0] = g.LightDirection.X, u.Global[1] = g.LightDirection.Y, u.Global[2] = -g.LightDirection.Z;

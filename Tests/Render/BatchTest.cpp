@@ -94,6 +94,38 @@ TEST_F(Batch, StateChangesSplitDrawsAndNothingElseDoes) {
   }
 }
 
+TEST_F(Batch, LitSpritesShareADrawUntilTheLightingChanges) {
+  StartRecording();
+  Clear();
+  fRed = Solid(u"batch_red#8CP", Byte4(255, 0, 0));
+  TzLightSource& light = fRender->mLightningSettings.LightSources[0];
+  light.LightColor = Color(1, 1, 1);
+  light.FalloffDistance = 100;
+  fRender->Setup(fRed, nullptr, bmAlpha, stEntityLight);
+  fRender->FinishFrame();
+  for (int i = 0; i < 10; ++i) {
+    if (i == 5) light.LightPosition.X = 50;
+    Sprite(i);
+  }
+  TzRenderCounters n = Finish();
+  EXPECT_EQ(n.Draws, 2u) << "the moved light splits once";
+  EXPECT_EQ(n.Quads, 10u);
+  ASSERT_FALSE(Param(u"LightPosition").empty());
+  EXPECT_FLOAT_EQ(Param(u"LightPosition")[0], 50);
+  // A mirrored sprite turns its normals: it needs its own uniforms.
+  for (int i = 0; i < 3; ++i) {
+    auto& r = fRender->mTextureDrawRect;
+    r = {};
+    r.Dst = RectLTWH(static_cast<float>(i * 12), 0, 10, 10);
+    r.Src = RectLTWH(0, 0, 4, 4);
+    r.Color = Color(1, 1, 1);
+    r.Flipping = i == 1 ? SetOf(fHorizontal) : 0;
+    fRender->DrawTexturedRect();
+  }
+  n = Finish();
+  EXPECT_EQ(n.Draws, 3u);
+}
+
 TEST_F(Batch, DrawOrderStaysAcrossBatches) {
   // Five sprites on one spot, red and green in turn: the last one drawn is on top.
   for (int i = 0; i < 5; ++i) {
