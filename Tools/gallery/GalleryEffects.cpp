@@ -73,6 +73,8 @@ void DrawSprite(TzRender& aRender, float aX, float aY, float aW, float aH, float
   aRender.DrawTexturedRect();
 }
 
+}  // namespace
+
 bool WritePng(const std::string& aFileName, const std::vector<uint8_t>& aBottomUpRgba) {
   std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
   for (int y = 0; y < kHeight; ++y)
@@ -87,8 +89,6 @@ bool WritePng(const std::string& aFileName, const std::vector<uint8_t>& aBottomU
   image.format = PNG_FORMAT_RGB;
   return png_image_write_to_file(&image, aFileName.c_str(), 0, rgb.data(), kWidth * 3, nullptr) != 0;
 }
-
-}  // namespace
 
 bool WriteEffectsGallery(const std::string& aPngFile, const std::string& aShaderFolder) {
   std::random_device rd;

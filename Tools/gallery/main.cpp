@@ -4,7 +4,7 @@
 //
 //   gallery [output.png]      (default: gallery.png in the current folder; the effects
 //                             screen goes to output_fx.png beside it, the UI screen to
-//                             output_ui.png)
+//                             output_ui.png, the UI controls to output_controls.png)
 //
 // Layout: tiles of 80 x 80 pixels at x = 8 + 88 * column, y = 8 + 96 * row on an 800 x 600
 // window; the background is a checker of kDark and kLight.
@@ -22,8 +22,10 @@
 #include "Render/zGLRender.h"
 #include "Render/zGLTexture.h"
 #include "Resources/zTexData.h"
+#include "GalleryControls.h"
 #include "GalleryEffects.h"
 #include "GalleryUI.h"
+#include "Platform/zpFiles.h"
 
 namespace {
 
@@ -327,6 +329,16 @@ int main(int argc, char** argv) {
       std::printf("%s\n", effectsOutput.c_str());
     } else {
       std::fprintf(stderr, "gallery: cannot write %s\n", effectsOutput.c_str());
+      result = 1;
+    }
+  }
+  // The UI controls and text.
+  if (result == 0) {
+    const std::string controlsOutput = SiblingFile(output, "_controls");
+    if (WriteControlsGallery(controlsOutput, ToUtf8(zpProgramDir()) + "Media/")) {
+      std::printf("%s\n", controlsOutput.c_str());
+    } else {
+      std::fprintf(stderr, "gallery: cannot write %s\n", controlsOutput.c_str());
       result = 1;
     }
   }
