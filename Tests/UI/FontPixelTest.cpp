@@ -3,6 +3,7 @@
 
 #include "Common/ShippedFonts.h"
 #include "Render/RenderTestUtil.h"
+#include "UI/zUI_Controls.h"
 #include "UI/zUI_Fonts.h"
 
 namespace {
@@ -137,6 +138,32 @@ TEST_F(FontPixels, PauseTextInksEveryGlyphFromItsOwnAtlas) {
   EXPECT_EQ(c->TextureName(), u"TAHOMA_24__400_1_0#4PS");
   EXPECT_EQ(fRender->FindTexture(u"TAHOMA_24__400_1_0#4PS"), c->Texture());
   EXPECT_NE(c->Texture(), nullptr);
+}
+
+TEST_F(FontPixels, ADisabledLabelDrawsAtHalfAlpha) {
+  TzUI_Application app;
+  app.SetSize({float(kW), float(kH)});
+  app.SetDrawCursor(false);
+  auto* label = TzUI_Object::Create<TzUI_Label>(app.MainModality());
+  label->SetBounds(10, 10, 100, 60);
+  label->Font().SetHeight(24);
+  label->SetText(u"\u2588\u2588");  // solid blocks: full coverage
+  struct Case {
+    bool enabled;
+    float alpha;
+    int grey;  // over black
+  };
+  for (const Case& c : {Case{true, 1, 255}, Case{false, 1, 128}, Case{false, 0.5f, 64}, Case{false, 0.02f, 0}}) {
+    label->SetEnabled(c.enabled);
+    label->SetColor({1, 1, 1, c.alpha});
+    Clear();
+    app.Update(0);
+    fRender->Flush();
+    const TzPoint2f size = label->GetTextSize();
+    const Rgba centre = At(10 + int(size.X / 2), 10 + 30);
+    EXPECT_NEAR(centre.R, c.grey, 2) << c.enabled << " " << c.alpha;
+    EXPECT_NEAR(centre.G, c.grey, 2) << c.enabled << " " << c.alpha;
+  }
 }
 
 }  // namespace
