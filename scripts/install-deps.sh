@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev xvfb xauth x11-utils mesa-utils libgl1-mesa-dri
   fonts-dejavu-core fonts-comfortaa fonts-oldstandard
-  libclang-rt-14-dev
+  libclang-rt-14-dev locales
 )
 
 missing=()

@@ -105,7 +105,9 @@ void TzApp::SetLanguage(const TzString& aValue) {
 
 TzString TzApp::LanguageFile() const { return zpResolveCaseInsensitive(fLangDir, fLanguage + u".lng"); }
 
-void TzApp::UpdateGameFiles() { zpStartProgram(fWorkDir + kUpdater); }
+void TzApp::UpdateGameFiles() {
+  if (!zpStartProgram(fWorkDir + kUpdater)) LogAdd(u"Updater not started: " + fWorkDir + kUpdater);
+}
 
 void TzApp::InstallFonts() {
   LogAdd(u"Installing fonts...");

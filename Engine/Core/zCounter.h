@@ -20,7 +20,7 @@ class TzCounter {
 
   float TimeDelta() const { return fTimeDelta; }
   uint32_t FPS() const { return fFPS; }
-  float Age() const { return fAge; }
+  float Age() const { return static_cast<float>(fAge); }
   const TzCallbackObj& OnSecondEvent() const { return fOnSecondEvent; }
   void SetOnSecondEvent(TzCallbackObj aEvent) { fOnSecondEvent = std::move(aEvent); }
   void SetWindowActive(std::function<bool()> aWindowActive) { fWindowActive = std::move(aWindowActive); }
@@ -33,8 +33,9 @@ class TzCounter {
   int64_t fPerformanceCounter = 0;
   int64_t fPerformanceFreeq = 0;
   TzCallbackObj fOnSecondEvent;
-  float fAge = 0;
-  float fLastAge = 0;
+  // Double: a float stops advancing by a frame step after about three days.
+  double fAge = 0;
+  double fLastAge = 0;
   int64_t fAvgFPS = 0;
   uint32_t fAvgCnt = 0;
   uint32_t fMaxFPS = 0;

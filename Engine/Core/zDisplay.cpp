@@ -188,6 +188,6 @@ int32_t TzDisplay::ScreenWidth() { return fDevice->CurrentMode().Width; }
 
 int32_t TzDisplay::ScreenHeight() { return fDevice->CurrentMode().Height; }
 
-uint8_t TzDisplay::ScreenDepth() { return static_cast<uint8_t>(fDevice->CurrentMode().Depth); }
+int32_t TzDisplay::ScreenDepth() { return fDevice->CurrentMode().Depth; }
 
-uint8_t TzDisplay::ScreenFrequency() { return static_cast<uint8_t>(fDevice->CurrentMode().Freeq); }
+int32_t TzDisplay::ScreenFrequency() { return fDevice->CurrentMode().Freeq; }

@@ -69,8 +69,8 @@ class TzDisplay {
 
   int32_t ScreenWidth();
   int32_t ScreenHeight();
-  uint8_t ScreenDepth();
-  uint8_t ScreenFrequency();
+  int32_t ScreenDepth();
+  int32_t ScreenFrequency();
 
   // Exactly 512 entries; those after the last listed mode are zero.
   const std::vector<TzDeviceMode>& DeviceModeList() const { return fDeviceModeList; }

@@ -137,15 +137,26 @@ void zpVideoRelease() {
   }
 }
 
+std::vector<TzpDisplayMode> zpModesInListOrder(const std::vector<TzpDisplayMode>& aSystemOrder, size_t aMax) {
+  std::vector<TzpDisplayMode> result(aSystemOrder.rbegin(), aSystemOrder.rend());
+  if (result.size() > aMax) result.resize(aMax);
+  return result;
+}
+
+int zpSystemModeIndex(int aListIndex, int aCount) {
+  if (aListIndex < 0 || aListIndex >= aCount) return -1;
+  return aCount - 1 - aListIndex;
+}
+
 std::vector<TzpDisplayMode> zpDisplayModes(size_t aMax) {
-  std::vector<TzpDisplayMode> result;
+  std::vector<TzpDisplayMode> systemOrder;
   const int count = SDL_GetNumDisplayModes(0);
-  for (int i = 0; i < count && result.size() < aMax; i++) {
+  for (int i = 0; i < count; i++) {
     SDL_DisplayMode mode;
     if (SDL_GetDisplayMode(0, i, &mode) != 0) break;
-    result.push_back(ModeOf(mode));
+    systemOrder.push_back(ModeOf(mode));
   }
-  return result;
+  return zpModesInListOrder(systemOrder, aMax);
 }
 
 TzpDisplayMode zpCurrentDisplayMode() {
@@ -165,7 +176,8 @@ void zpPrimaryScreenBounds(int32_t& aLeft, int32_t& aTop, int32_t& aWidth, int32
 
 bool zpChangeDisplayMode(int aIndex) {
   SDL_DisplayMode mode;
-  if (aIndex < 0 || SDL_GetDisplayMode(0, aIndex, &mode) != 0) return false;
+  const int systemIndex = zpSystemModeIndex(aIndex, SDL_GetNumDisplayModes(0));
+  if (systemIndex < 0 || SDL_GetDisplayMode(0, systemIndex, &mode) != 0) return false;
   // The display must offer exactly this mode.
   SDL_DisplayMode closest;
   if (!SDL_GetClosestDisplayMode(0, &mode, &closest) || closest.w != mode.w || closest.h != mode.h ||

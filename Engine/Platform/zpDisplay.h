@@ -29,14 +29,20 @@ struct TzGammaRamp {
 void zpVideoAcquire();
 void zpVideoRelease();
 
-// Modes of the primary display in the system's order, at most aMax.
+// Modes of the primary display from the smallest to the largest in every field (size, depth,
+// refresh), at most aMax: the engine searches near modes from the last one down, so the
+// highest refresh and depth of a size win.
 std::vector<TzpDisplayMode> zpDisplayModes(size_t aMax);
+// The list order from SDL's (largest first in every field): reversed, then cut to aMax.
+std::vector<TzpDisplayMode> zpModesInListOrder(const std::vector<TzpDisplayMode>& aSystemOrder, size_t aMax);
+// SDL's number of list entry aListIndex among aCount modes; -1 outside the list.
+int zpSystemModeIndex(int aListIndex, int aCount);
 // The primary display's current mode.
 TzpDisplayMode zpCurrentDisplayMode();
 // The primary display's place and size on the desktop.
 void zpPrimaryScreenBounds(int32_t& aLeft, int32_t& aTop, int32_t& aWidth, int32_t& aHeight);
 
-// Chooses mode number aIndex of the primary display as the full-screen mode: false when the
+// Chooses mode number aIndex (of zpDisplayModes' list) of the primary display as the full-screen mode: false when the
 // mode does not exist or the display cannot show it. A full-screen window switches to it now
 // (or when it enters full screen later); the switch happens through that window.
 bool zpChangeDisplayMode(int aIndex);

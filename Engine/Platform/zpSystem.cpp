@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <langinfo.h>
+#include <locale.h>
+#include <string>
 
 #include "../Core/zStrings.h"
 
@@ -27,20 +30,35 @@ void zpSetMessageBoxHandler(std::function<void(const TzString&, const TzString&)
   gMessageBoxHandler = std::move(aHandler);
 }
 
+TzString zpMessageBoxText(const TzString& aText) {
+  TzString result;
+  result.reserve(aText.size());
+  for (size_t i = 0; i < aText.size(); i++) {
+    if (aText[i] != u'\r') {
+      result += aText[i];
+    } else if (i + 1 >= aText.size() || aText[i + 1] != u'\n') {
+      result += u'\n';  // a lone CR breaks the line as it did on the original system
+    }
+  }
+  return result;
+}
+
 void zpShowMessageBox(const TzString& aText, const TzString& aCaption) {
+  // The box breaks lines at LF only; texts keep the CR LF of the log and the language table.
+  const TzString text = zpMessageBoxText(aText);
   if (gMessageBoxHandler) {
-    gMessageBoxHandler(aText, aCaption);
+    gMessageBoxHandler(text, aCaption);
     return;
   }
   const char* sink = std::getenv(kMessageBoxSinkEnv);
   if (sink && std::strcmp(sink, "stderr") == 0) {
     std::fprintf(stderr, "[message box] %s%s%s\n", ToUtf8(aCaption).c_str(), aCaption.empty() ? "" : ": ",
-                 ToUtf8(aText).c_str());
+                 ToUtf8(text).c_str());
     return;
   }
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, ToUtf8(aCaption).c_str(), ToUtf8(aText).c_str(),
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, ToUtf8(aCaption).c_str(), ToUtf8(text).c_str(),
                                nullptr) != 0)
-    std::fprintf(stderr, "%s\n", ToUtf8(aText).c_str());
+    std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
 }
 
 TzString zpLanguageNameOfLocale(const std::string& aLocale) {
@@ -110,12 +128,22 @@ bool zpOpenWebAddress(const TzString& aUrl) {
   return false;
 }
 
+std::string zpInstanceName(const std::string& aName, unsigned aUserId) {
+  return "Vorlan-instance-" + std::to_string(aUserId) + "-" + aName;
+}
+
 bool zpAcquireSingleInstance(const std::string& aName) {
   const char* over = std::getenv("VORLAN_INSTANCE");
-  const std::string name = std::string("Vorlan-instance-") + (over && *over ? over : aName);
+  // Per user, as a session-wide named object is: another user's game on the machine runs too.
+  const std::string name = zpInstanceName(over && *over ? over : aName, static_cast<unsigned>(getuid()));
   // An abstract socket name: no file, and the kernel drops it when the process dies.
   static int fd = -1;
-  if (fd >= 0) return true;
+  static pid_t holder = 0;
+  if (fd >= 0 && holder == getpid()) return true;
+  if (fd >= 0) {  // a forked child: the guard is its parent's, not its own
+    close(fd);
+    fd = -1;
+  }
   const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return true;  // no guard available: do not stop the player
   sockaddr_un addr{};
@@ -128,25 +156,41 @@ bool zpAcquireSingleInstance(const std::string& aName) {
     return false;
   }
   fd = s;
+  holder = getpid();
   return true;
 }
 
-TzString zpNowDateTimeString() {
-  const std::time_t t = std::time(nullptr);
+namespace {
+
+// Formats aTime with the user's locale formats (LC_TIME from the environment): the short date
+// and, when aWithTime, the long time after one space. The C locale has no national formats of
+// its own, so it keeps "dd.mm.yyyy hh:mm:ss".
+TzString LocalDateTime(std::time_t aTime, bool aWithTime) {
   std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[64];
-  std::strftime(buf, sizeof buf, "%d.%m.%Y %H:%M:%S", &tm);
-  return FromUtf8(buf);
+  localtime_r(&aTime, &tm);
+  std::string format = aWithTime ? "%d.%m.%Y %H:%M:%S" : "%d.%m.%Y";
+  locale_t user = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (user != static_cast<locale_t>(0)) {
+    const std::string date = nl_langinfo_l(D_FMT, user);
+    const std::string time = nl_langinfo_l(T_FMT, user);
+    const bool plainC = date == "%m/%d/%y" && time == "%H:%M:%S";
+    if (!plainC && !date.empty() && !time.empty()) format = aWithTime ? date + " " + time : date;
+  }
+  char buf[128];
+  size_t n = 0;
+  if (user != static_cast<locale_t>(0)) {
+    n = strftime_l(buf, sizeof buf, format.c_str(), &tm, user);
+    freelocale(user);
+  } else {
+    n = std::strftime(buf, sizeof buf, format.c_str(), &tm);
+  }
+  return FromUtf8(std::string(buf, n));
 }
 
-TzString zpDateString(int64_t aUnixTime) {
-  const std::time_t t = static_cast<std::time_t>(aUnixTime);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%d.%m.%Y", &tm);
-  return FromUtf8(buf);
-}
+}  // namespace
+
+TzString zpNowDateTimeString() { return LocalDateTime(std::time(nullptr), true); }
+
+TzString zpDateString(int64_t aUnixTime) { return LocalDateTime(static_cast<std::time_t>(aUnixTime), false); }
 
 void zpShowSystemCursor(bool aShow) { SDL_ShowCursor(aShow ? SDL_ENABLE : SDL_DISABLE); }

@@ -12,6 +12,8 @@ constexpr const char* kMessageBoxSinkEnv = "VORLAN_MESSAGEBOX";  // value "stder
 // A modal message box with an OK button (no caption when aCaption is empty). With the sink
 // selected, or with a handler installed, it does not block.
 void zpShowMessageBox(const TzString& aText, const TzString& aCaption = TzString());
+// The text as the box shows it: CR LF and lone CR become LF.
+TzString zpMessageBoxText(const TzString& aText);
 // Test hook: every message box goes to aHandler instead; empty restores the default.
 void zpSetMessageBoxHandler(std::function<void(const TzString& aText, const TzString& aCaption)> aHandler);
 
@@ -30,13 +32,18 @@ bool zpStartProgram(const TzString& aProgram, const std::vector<TzString>& aArgs
 bool zpOpenWebAddress(const TzString& aUrl);
 
 // Single-instance guard held until the process ends (the kernel releases it on a crash).
-// Returns false when another live process holds aName. VORLAN_INSTANCE overrides the name.
+// Returns false when another live process of the same user holds aName. VORLAN_INSTANCE
+// overrides the name.
 bool zpAcquireSingleInstance(const std::string& aName);
+// The guard's name for aName and a user id.
+std::string zpInstanceName(const std::string& aName, unsigned aUserId);
 
 // Shows or hides the system mouse cursor over the program's windows.
 void zpShowSystemCursor(bool aShow);
 
-// Local date and time as "dd.mm.yyyy hh:mm:ss".
+// Local date and time in the user's short date and long time formats ("dd.mm.yyyy hh:mm:ss"
+// under the C locale).
 TzString zpNowDateTimeString();
-// A modification time (seconds since the epoch) as a short local date "dd.mm.yyyy".
+// A modification time (seconds since the epoch) as a local date in the user's short date
+// format ("dd.mm.yyyy" under the C locale).
 TzString zpDateString(int64_t aUnixTime);

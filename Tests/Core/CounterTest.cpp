@@ -90,3 +90,26 @@ TEST_F(CounterTest, NaNStepIsClamped) {
   Pass(counter, 0);
   EXPECT_FLOAT_EQ(counter.TimeDelta(), 0.2f);
 }
+
+TEST_F(CounterTest, AgeKeepsAdvancingByFrameStepsAfterDaysOfPlay) {
+  // Whole 1/60 s ticks, so the only rounding is the counter's own.
+  zpSetPerformanceCounterSource([this] { return fNowMs; }, 60);
+  for (const int64_t days : {3, 10}) {
+    TzCounter counter;
+    Pass(counter, days * 86400 * 60);
+    const float start = counter.Age();
+    int wholeSeconds = 0;
+    float previous = start;
+    for (int i = 0; i < 60; ++i) {
+      Pass(counter, 1);
+      // The float it shows resolves a frame step until about five days.
+      if (days < 5) {
+        EXPECT_GT(counter.Age(), previous) << days << " days, step " << i;
+      }
+      previous = counter.Age();
+      if (counter.RepeatPerSecond(1)) ++wholeSeconds;
+    }
+    EXPECT_NEAR(counter.Age() - start, 1.0f, 0.13f) << days << " days";
+    EXPECT_EQ(wholeSeconds, 1) << days << " days";
+  }
+}

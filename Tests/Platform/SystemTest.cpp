@@ -10,6 +10,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 #include <thread>
@@ -262,4 +265,123 @@ TEST(SystemInstance, AHeldNameIsRefusedAndFreedWhenItsHolderDies) {
   EXPECT_TRUE(zpAcquireSingleInstance(name)) << "the kernel freed the name with its holder";
   close(ready[0]);
   close(ready[1]);
+}
+
+namespace {
+// Runs aBody in a child process and returns the byte it reports.
+char InChild(const std::function<char()>& aBody) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    const char answer = aBody();
+    (void)!write(pipeFds[1], &answer, 1);
+    _exit(0);
+  }
+  char answer = 0;
+  if (read(pipeFds[0], &answer, 1) != 1) answer = 0;
+  waitpid(child, nullptr, 0);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+  return answer;
+}
+}  // namespace
+
+TEST(SystemInstance, TheGuardIsPerUser) {
+  EXPECT_NE(zpInstanceName("Vorlan", 1000), zpInstanceName("Vorlan", 1001));
+  EXPECT_EQ(zpInstanceName("Vorlan", 1000), zpInstanceName("Vorlan", 1000));
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run a second process under another user id";
+
+  const std::string name = "per-user-" + std::to_string(getpid());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const char ok = zpAcquireSingleInstance(name) ? 'y' : 'n';
+    (void)!write(ready[1], &ok, 1);
+    pause();
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  const char otherUser = InChild([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 'e';
+    return zpAcquireSingleInstance(name) ? 'y' : 'n';
+  });
+  const char sameUser = InChild([&] { return zpAcquireSingleInstance(name) ? 'y' : 'n'; });
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(otherUser, 'y') << "another user's game runs beside ours";
+  EXPECT_EQ(sameUser, 'n') << "the same user's second game leaves";
+}
+
+TEST(SystemMessageBox, LineBreaksReachTheBoxAsLineFeeds) {
+  struct Case {
+    TzString text, shown;
+  } cases[] = {
+      {u"Unknown file format!\r.xyz", u"Unknown file format!\n.xyz"},
+      {u"a\r\nb\nc\rd", u"a\nb\nc\nd"},
+      {u"\r\r\n\r", u"\n\n\n"},
+      {u"plain", u"plain"},
+  };
+  for (const Case& c : cases) {
+    TzString recorded;
+    zpSetMessageBoxHandler([&](const TzString& aText, const TzString&) { recorded = aText; });
+    zpShowMessageBox(c.text);
+    zpSetMessageBoxHandler({});
+    EXPECT_EQ(ToUtf8(recorded), ToUtf8(c.shown));
+  }
+}
+
+namespace {
+// Sets an environment variable for the test's scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* aName, const std::string& aValue) : fName(aName) {
+    if (const char* old = std::getenv(aName)) fOld = old;
+    setenv(aName, aValue.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (fOld) setenv(fName, fOld->c_str(), 1);
+    else unsetenv(fName);
+  }
+
+ private:
+  const char* fName;
+  std::optional<std::string> fOld;
+};
+}  // namespace
+
+// The log's date and time follow the user's locale; the C locale keeps dd.mm.yyyy hh:mm:ss.
+TEST(SystemDates, DateAndTimeInTheUsersLocaleFormats) {
+  TempDir dir;
+  struct Case {
+    const char* locale;
+    const char* pattern;
+    bool compiled;
+  } cases[] = {
+      {"C", R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d$)", false},
+      {"de_DE.UTF-8", R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d$)", true},
+      {"en_US.UTF-8", R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d [AP]M$)", true},
+  };
+  ScopedEnv locpath("LOCPATH", dir.Path().string());
+  for (const Case& c : cases) {
+    if (c.compiled) {
+      // Built into a private folder from the system's locale sources, so the test does not
+      // depend on which locales the machine has generated.
+      const std::string name = c.locale;
+      const std::string command = "localedef -i " + name.substr(0, name.find('.')) + " -f UTF-8 '" +
+                                  (dir.Path() / name).string() + "' >/dev/null 2>&1";
+      if (std::system(command.c_str()) != 0) {
+        std::printf("skipped %s: its locale sources are not installed\n", c.locale);
+        continue;
+      }
+    }
+    ScopedEnv all("LC_ALL", c.locale);
+    const std::string now = ToUtf8(zpNowDateTimeString());
+    EXPECT_TRUE(std::regex_match(now, std::regex(c.pattern))) << c.locale << ": " << now;
+  }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "Core/zDisplay.h"
@@ -101,11 +102,13 @@ TEST(Display, RecordsSystemModeAndScreenValues) {
   FakeScreen s;
   s.Current = {1920, 1080, 32, 300};
   auto d = MakeDisplay(s);
-  EXPECT_TRUE(TzDisplay::IsDeviceModesEqual(d->SystemDeviceMode(), {1920, 1080, 32, 300 & 0xFF}));
+  EXPECT_TRUE(TzDisplay::IsDeviceModesEqual(d->SystemDeviceMode(), {1920, 1080, 32, 300}));
   EXPECT_EQ(d->ScreenWidth(), 1920);
   EXPECT_EQ(d->ScreenHeight(), 1080);
   EXPECT_EQ(d->ScreenDepth(), 32);
-  EXPECT_EQ(d->ScreenFrequency(), 300 & 0xFF);  // a byte, as the device value truncated
+  EXPECT_EQ(d->ScreenFrequency(), 300);
+  s.Current = {2560, 1440, 32, 360};
+  EXPECT_EQ(d->ScreenFrequency(), 360) << "not cut to a byte (104)";
 }
 
 TEST(Display, ModeComparisonsAndText) {
@@ -352,4 +355,47 @@ TEST(Display, GammaZeroDoesNotBlackTheScreen) {
   // Contrast 0 gives mid grey everywhere; brightness shifts it.
   const TzGammaRamp flat = TzDisplay::GCBRamp(100, 0, 100);
   for (int i = 0; i < 256; i++) ASSERT_EQ(flat.R[i], 128 * 256) << i;  // 127.5 rounds to even
+}
+
+// SDL lists modes largest first in every field; the list is filled the other way round, so
+// the search from the highest index down meets the highest refresh and depth of a size first.
+TEST(Display, ModesFromTheSystemOrderAreListedAscendingAndTheFastestNearModeWins) {
+  const std::vector<TzpDisplayMode> sdlOrder = {
+      {1920, 1080, 32, 360}, {1920, 1080, 32, 144}, {1920, 1080, 32, 60}, {1920, 1080, 16, 60},
+      {1280, 1024, 32, 75},  {1280, 1024, 32, 60},  {800, 600, 32, 60},   {800, 600, 16, 60},
+  };
+  const std::vector<TzpDisplayMode> listed = zpModesInListOrder(sdlOrder, kDeviceModeListSize);
+  ASSERT_EQ(listed.size(), sdlOrder.size());
+  for (size_t i = 1; i < listed.size(); i++) {
+    const TzpDisplayMode &a = listed[i - 1], &b = listed[i];
+    EXPECT_TRUE(std::tie(a.Width, a.Height, a.Depth, a.Freeq) < std::tie(b.Width, b.Height, b.Depth, b.Freeq)) << i;
+  }
+  for (int i = 0; i < static_cast<int>(listed.size()); i++) {
+    const TzpDisplayMode& m = sdlOrder[static_cast<size_t>(zpSystemModeIndex(i, static_cast<int>(listed.size())))];
+    EXPECT_EQ(m.Freeq, listed[static_cast<size_t>(i)].Freeq) << "list entry " << i << " maps back to its SDL mode";
+  }
+  EXPECT_EQ(zpSystemModeIndex(-1, 8), -1);
+  EXPECT_EQ(zpSystemModeIndex(8, 8), -1);
+  EXPECT_EQ(zpModesInListOrder(sdlOrder, 3).size(), 3u);
+
+  struct Case {
+    TzDeviceMode Wanted;
+    TzDeviceMode Expected;
+  } cases[] = {
+      {{1920, 1080, 0, 0}, {1920, 1080, 32, 360}},
+      {{1920, 1080, 16, 0}, {1920, 1080, 16, 60}},
+      {{1920, 1080, 0, 144}, {1920, 1080, 32, 144}},
+      {{1280, 1024, 0, 0}, {1280, 1024, 32, 75}},
+      {{800, 600, 0, 60}, {800, 600, 32, 60}},
+  };
+  for (const Case& c : cases) {
+    FakeScreen s;
+    for (const TzpDisplayMode& m : listed) s.Modes.push_back({m.Width, m.Height, m.Depth, m.Freeq});
+    s.Current = {1024, 768, 32, 60};
+    auto d = MakeDisplay(s);
+    LogCapture log;
+    ASSERT_TRUE(d->SetDisplayMode(c.Wanted)) << ToUtf8(TzDisplay::DeviceModeToString(c.Wanted));
+    EXPECT_TRUE(TzDisplay::IsDeviceModesEqual(d->CurrentDeviceMode(), c.Expected))
+        << ToUtf8(TzDisplay::DeviceModeToString(d->CurrentDeviceMode()));
+  }
 }
