@@ -438,6 +438,11 @@ void TzUI_Modality::Close() {
   mCloseOnAnyKey = false;
   mCloseOnClickNowhere = false;
   mCloseOnEscape = false;
+  // Input goes to the modality below at once; this one only fades out.
+  if (fApplication) {
+    fApplication->ReleaseInput(this);
+    HandleEvent(ueMouseLeave, nullptr);
+  }
   AnimateHiding(this, [this] { Free(); });
 }
 
@@ -553,7 +558,7 @@ TzUI_Modality* TzUI_Application::OpenModality(bool aCloseOnClickNowhere, bool aD
 
 TzUI_Modality* TzUI_Application::CurrentModality() const {
   for (auto it = fModalities.rbegin(); it != fModalities.rend(); ++it)
-    if (!(*it)->FreePending() && !(*it)->Destroying()) return it->get();
+    if (!(*it)->Closing() && !(*it)->FreePending() && !(*it)->Destroying()) return it->get();
   return nullptr;
 }
 
@@ -663,11 +668,19 @@ void TzUI_Application::FocusDrop(TzUI_Object* aObject) {
   }
 }
 
-void TzUI_Application::MarkFreed(TzUI_Object* aObject) {
+void TzUI_Application::ReleaseInput(TzUI_Object* aObject) {
   FocusDrop(aObject);
   if (fObjectUnderMouse && fObjectUnderMouse->IsInside(aObject)) fObjectUnderMouse = nullptr;
   if (fDragObject && fDragObject->IsInside(aObject)) fDragObject = nullptr;
-  if (fHintObject && fHintObject->IsInside(aObject)) fHintObject = nullptr;
+  if (fHintObject && fHintObject->IsInside(aObject)) {
+    TzUI_Object* hint = fHintObject;
+    fHintObject = nullptr;
+    if (hint != aObject) hint->Free();
+  }
+}
+
+void TzUI_Application::MarkFreed(TzUI_Object* aObject) {
+  ReleaseInput(aObject);
   fPendingFree.push_back(aObject);
 }
 

@@ -265,7 +265,8 @@ class TzUI_Modality : public TzUI_Object {
   // A modality has no parent.
   void SetParent(TzUI_Object* aNewParent) override { (void)aNewParent; }
 
-  // Hides with the theme's animation and is freed when it ends; a second call is ignored.
+  // Stops taking input at once (the modality below becomes current), hides with the theme's
+  // animation and is freed when it ends; a second call is ignored.
   void Close();
   bool Closing() const { return fClosing; }
   void FocusNextObject();
@@ -388,6 +389,8 @@ class TzUI_Application : public TzUI_EventSource {
   TzUI_Object* DragObject() const { return fDragObject; }
   // The deepest object that took the last mouse event (controls set it).
   void SetObjectUnderMouse(TzUI_Object* aObject) { fObjectUnderMouse = aObject; }
+  // aObject and its children lose focus, hover, drag and hint (a closing object takes no input).
+  void ReleaseInput(TzUI_Object* aObject);
   // Destroys the objects freed so far (done by itself at the safe points).
   void FreePendingObjects();
   size_t PendingFreeCount() const { return fPendingFree.size(); }
@@ -406,7 +409,7 @@ class TzUI_Application : public TzUI_EventSource {
   const TzPoint2f& LastMouseCoords() const { return fLastMouseCoords; }
   TzUI_Object* ObjectUnderMouse() const { return fObjectUnderMouse; }
   TzUI_Object* HintObject() const { return fHintObject; }
-  // The top modality that is not closing for good (freed and waiting).
+  // The top modality that is neither closing nor freed: the one that takes the input.
   TzUI_Modality* CurrentModality() const;
   TzUI_Modality* MainModality() const;
   const std::vector<std::unique_ptr<TzUI_Modality>>& Modalities() const { return fModalities; }

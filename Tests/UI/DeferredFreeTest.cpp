@@ -1,6 +1,8 @@
 // UI objects are never freed inside their own event or callback: a free request marks them at
 // once and the application frees them at its next safe point. Run under AddressSanitizer, these
 // tests also prove that no handler touches freed memory.
+#include <algorithm>
+
 #include "UI/zUI_DefTheme.h"
 #include "UI/zUI_ObjAnim.h"
 #include "UIHarness.h"
@@ -90,14 +92,23 @@ TEST_P(DeferredFreeTest, AModalityClosedByItsOwnButtonAndClosedAgainMeanwhile) {
   });
   ProbeObject* ok = Probe(dialog, u"OK", 350, 280, 100, 40);
   Settle();
-  ok->mOnEvent = [dialog](ProbeObject&, TzUI_EventKind aKind, void*) {
+  int presses = 0;
+  ok->mOnEvent = [dialog, &presses](ProbeObject&, TzUI_EventKind aKind, void*) {
     if (aKind != ueMouseDown) return;
+    ++presses;
     dialog->Close();
     dialog->Close();  // ignored: already closing
   };
+  ProbeObject* below = Probe(Main(), u"Below", 0, 0, 800, 600);
   Move(400, 300);
   EXPECT_TRUE(Down(400, 300));
   EXPECT_TRUE(dialog->Closing());
+  EXPECT_EQ(Current(), Main());
+  Up(400, 300);
+  // A second click while it fades out reaches the modality below, not the closing dialog.
+  EXPECT_TRUE(Down(400, 300));
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(std::count(below->mEvents.begin(), below->mEvents.end(), ueMouseDown), 1);
   dialog->Close();
   EXPECT_FALSE(Key(27));  // the closing dialog no longer closes on Escape, the main one never
   Settle();
