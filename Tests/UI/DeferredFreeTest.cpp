@@ -93,23 +93,24 @@ TEST_P(DeferredFreeTest, AModalityClosedByItsOwnButtonAndClosedAgainMeanwhile) {
   ProbeObject* ok = Probe(dialog, u"OK", 350, 280, 100, 40);
   Settle();
   int presses = 0;
-  ok->mOnEvent = [dialog, &presses](ProbeObject&, TzUI_EventKind aKind, void*) {
+  ok->mOnEvent = [this, dialog, &presses](ProbeObject&, TzUI_EventKind aKind, void*) {
     if (aKind != ueMouseDown) return;
     ++presses;
     dialog->Close();
+    EXPECT_TRUE(dialog->Closing());
+    EXPECT_EQ(Current(), Main());
     dialog->Close();  // ignored: already closing
   };
   ProbeObject* below = Probe(Main(), u"Below", 0, 0, 800, 600);
   Move(400, 300);
   EXPECT_TRUE(Down(400, 300));
-  EXPECT_TRUE(dialog->Closing());
-  EXPECT_EQ(Current(), Main());
+  EXPECT_EQ(IsAlive(u"Dialog"), GetParam());  // only a fade keeps it
   Up(400, 300);
   // A second click while it fades out reaches the modality below, not the closing dialog.
   EXPECT_TRUE(Down(400, 300));
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(std::count(below->mEvents.begin(), below->mEvents.end(), ueMouseDown), 1);
-  dialog->Close();
+  if (IsAlive(u"Dialog")) dialog->Close();
   EXPECT_FALSE(Key(27));  // the closing dialog no longer closes on Escape, the main one never
   Settle();
   EXPECT_EQ(closed, 1);
