@@ -7,6 +7,7 @@
 #include <sys/utsname.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 #include "Common/TempDir.h"
@@ -180,36 +181,40 @@ class XWindowView {
 
   void Key(KeySym aKey) {
     XSetInputFocus(fDisplay, fWindow, RevertToParent, CurrentTime);
-    for (const int type : {KeyPress, KeyRelease}) {
+    PressAndRelease(KeyPress, KeyRelease, [&](XEvent& aEvent) {
+      aEvent.xkey.keycode = XKeysymToKeycode(fDisplay, aKey);
+      aEvent.xkey.same_screen = True;
+    });
+  }
+  // Button 4 turns the wheel away from the user, 5 towards.
+  void Wheel(unsigned aButton) {
+    PressAndRelease(ButtonPress, ButtonRelease, [&](XEvent& aEvent) {
+      aEvent.xbutton.button = aButton;
+      aEvent.xbutton.x = 300;
+      aEvent.xbutton.y = 150;
+      aEvent.xbutton.same_screen = True;
+    });
+  }
+
+ private:
+  // Key and button events share their leading fields.
+  void PressAndRelease(int aPress, int aRelease, const std::function<void(XEvent&)>& aFill) {
+    for (const int type : {aPress, aRelease}) {
       XEvent ev{};
       ev.xkey.type = type;
       ev.xkey.display = fDisplay;
       ev.xkey.window = fWindow;
       ev.xkey.root = DefaultRootWindow(fDisplay);
-      ev.xkey.keycode = XKeysymToKeycode(fDisplay, aKey);
-      ev.xkey.same_screen = True;
-      XSendEvent(fDisplay, fWindow, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
-    }
-    XFlush(fDisplay);
-  }
-  // Button 4 turns the wheel away from the user, 5 towards.
-  void Wheel(unsigned aButton) {
-    for (const int type : {ButtonPress, ButtonRelease}) {
-      XEvent ev{};
-      ev.xbutton.type = type;
-      ev.xbutton.display = fDisplay;
-      ev.xbutton.window = fWindow;
-      ev.xbutton.root = DefaultRootWindow(fDisplay);
-      ev.xbutton.button = aButton;
-      ev.xbutton.x = 300;
-      ev.xbutton.y = 150;
-      ev.xbutton.same_screen = True;
-      XSendEvent(fDisplay, fWindow, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+      aFill(ev);
+      const long mask = type == KeyPress     ? KeyPressMask
+                        : type == KeyRelease ? KeyReleaseMask
+                        : type == ButtonPress ? ButtonPressMask
+                                              : ButtonReleaseMask;
+      XSendEvent(fDisplay, fWindow, True, mask, &ev);
     }
     XFlush(fDisplay);
   }
 
- private:
   Display* fDisplay;
   Window fWindow = 0;
 };
