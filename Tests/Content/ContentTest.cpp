@@ -533,6 +533,186 @@ TEST(ContentPictures, ItemIconsKeepQuietCornersAndWorldPicturesRestOnTheirGround
   }
 }
 
+// ---- character sheets ----
+
+struct Hit {
+  int Frame;
+  double Ahead, Up;  // world units from the character's origin
+};
+
+struct SheetRow {
+  const char* Archive;
+  const char* Name;
+  int CellW, CellH, Frames;      // the least number of cells
+  double OriginX, OriginY, Floor;  // where the origin falls in a stored cell; the floor row
+  bool Whole, Loop, Mirror, Grounded;
+  std::vector<Hit> Hits;
+};
+
+struct Character {
+  const char* Archive;
+  double Scale;  // world units per pixel
+};
+
+const Character kCharacters[] = {{"Brann", 0.007}, {"Robot", 0.006}, {"Postman", 0.006}, {"Doggy", 0.0075}, {"Piligrim", 0.006}};
+
+// The sheets as the game plays them: cells, frame ranges, anchors, key frames.
+const std::vector<SheetRow>& SheetRows() {
+  static const std::vector<SheetRow> kRows = {
+      {"Brann", "idle", 147, 374, 29, 73.5, 322.7, 358.4, false, true, false, true, {}},
+      {"Brann", "turn", 186, 374, 9, 110.1, 322.7, 358.4, true, false, true, true, {}},
+      {"Brann", "sit_turn", 184, 262, 9, 77.7, 202.4, 238.1, true, false, true, true, {}},
+      {"Brann", "duck", 175, 379, 9, 81.8, 322.4, 358.1, true, false, false, true, {}},
+      {"Brann", "run", 209, 381, 11, 125.9, 326.2, 361.9, true, true, false, false, {}},
+      {"Brann", "jump", 196, 425, 27, 76.6, 373.9, 409.6, false, false, false, false, {}},
+      {"Brann", "longJump", 314, 372, 22, 142.7, 321.7, 357.4, false, false, false, false, {}},
+      {"Brann", "pickup", 246, 373, 9, 83.0, 322.2, 357.9, true, false, false, true, {{8, 0.55, -0.2}}},
+      {"Brann", "layout", 246, 373, 9, 83.0, 322.2, 357.9, true, false, false, true, {{8, 0.55, -0.2}}},
+      {"Brann", "throw", 341, 392, 24, 151.9, 341.7, 377.4, false, false, false, true, {{12, 1, 1.8}}},
+      {"Brann", "shoot", 223, 369, 11, 81.5, 318.8, 354.5, false, false, false, true, {}},
+      {"Brann", "shoot_sit", 232, 262, 11, 100.3, 205.3, 241.0, false, false, false, true, {}},
+      {"Brann", "shoot_duck_down", 230, 377, 1, 82.1, 319.9, 355.6, true, false, false, true, {}},
+      {"Brann", "shoot_duck_up", 237, 379, 1, 75.6, 318.1, 353.8, true, false, false, true, {}},
+      {"Brann", "duck_standup", 180, 380, 1, 74.3, 321.4, 357.1, true, false, false, true, {}},
+      {"Brann", "duck_punch", 262, 267, 19, 98.1, 206.4, 242.1, false, true, false, true, {{7, 0.9, 0.85}, {13, 0.9, 0.85}}},
+      {"Brann", "punch_mid", 289, 370, 15, 94.5, 320.7, 356.4, false, false, false, true, {{5, 0.9, 1.6}, {10, 0.9, 1.6}}},
+      {"Brann", "punch_mid_stop", 176, 370, 1, 88.0, 320.7, 356.4, true, false, false, true, {}},
+      {"Brann", "leg_mid", 364, 371, 17, 124.9, 318.4, 354.1, false, true, false, true, {{10, 1, 1.2}}},
+      {"Brann", "knee", 213, 375, 17, 82.2, 323.2, 358.9, false, true, false, true, {{7, 0.8, 1.2}}},
+      {"Brann", "leg_high", 362, 371, 17, 123.9, 318.4, 354.1, false, true, false, true, {{10, 1, 1.6}}},
+      {"Brann", "leg_low", 328, 370, 17, 106.9, 317.9, 353.6, false, true, false, true, {{10, 1, 0.4}}},
+      {"Brann", "punch_high", 286, 369, 19, 93.0, 320.2, 355.9, false, false, false, true, {{7, 1, 1.9}, {14, 1, 1.9}}},
+      {"Brann", "punch_high_stop", 177, 369, 1, 88.5, 320.2, 355.9, true, false, false, true, {}},
+      {"Brann", "uppercut", 224, 401, 16, 112.0, 350.5, 386.2, false, true, false, true, {{7, 0.6, 2}}},
+      {"Brann", "tornado", 369, 391, 22, 141.6, 338.4, 374.1, false, false, false, false, {{12, 1, 1.5}}},
+      {"Brann", "damage", 161, 373, 1, 84.8, 322.2, 357.9, true, false, false, true, {}},
+      {"Brann", "death", 343, 371, 45, 271.5, 321.2, 356.9, false, false, false, true, {}},
+  };
+  return kRows;
+}
+
+double ScaleOf(const std::string& aArchive) {
+  for (const Character& c : kCharacters)
+    if (aArchive == c.Archive) return c.Scale;
+  return 0;
+}
+
+// One cell's opaque pixels (alpha > 128), every other pixel (enough to compare shapes).
+std::vector<bool> CellMask(const Picture& aPic, const SheetRow& r, int aFrame) {
+  const int cols = aPic.Width / r.CellW;
+  const int ox = (aFrame % cols) * r.CellW, oy = (aFrame / cols) * r.CellH;
+  std::vector<bool> mask;
+  for (int y = 0; y < r.CellH; y += 2)
+    for (int x = 0; x < r.CellW; x += 2) mask.push_back(aPic.At(ox + x, oy + y)[3] > 128);
+  return mask;
+}
+
+TEST(ContentCharacters, SheetsAreWholeFilledGridsWithAnEmptyCutRing) {
+  for (const SheetRow& r : SheetRows()) {
+    const Picture pic = MemberPicture(r.Archive, std::string(r.Name) + "_Color.png");
+    if (pic.Width == 0) continue;
+    const std::string name = std::string(r.Archive) + ":" + r.Name;
+    ASSERT_EQ(pic.Width % r.CellW, 0) << name;
+    ASSERT_EQ(pic.Height % r.CellH, 0) << name;
+    const int cells = (pic.Width / r.CellW) * (pic.Height / r.CellH);
+    EXPECT_GE(cells, r.Frames) << name;
+    EXPECT_LE(std::max(pic.Width, pic.Height), 4096) << name;
+    for (int f = 0; f < cells; ++f) {
+      const int ox = (f % (pic.Width / r.CellW)) * r.CellW, oy = (f / (pic.Width / r.CellW)) * r.CellH;
+      int ring = 0, inside = 0;
+      for (int y = 0; y < r.CellH; ++y)
+        for (int x = 0; x < r.CellW; ++x) {
+          const bool edge = x < 2 || y < 2 || x >= r.CellW - 2 || y >= r.CellH - 2;
+          const int a = pic.At(ox + x, oy + y)[3];
+          if (edge) ring += a != 0;
+          else inside += a > 128;
+        }
+      EXPECT_EQ(ring, 0) << name << " frame " << f << ": the cut ring is not empty";
+      EXPECT_GT(inside, r.CellW * r.CellH / 50) << name << " frame " << f << " is blank";
+    }
+  }
+}
+
+TEST(ContentCharacters, FeetStandOnTheFloorRowAndTheBodyOnItsOrigin) {
+  for (const SheetRow& r : SheetRows()) {
+    if (!r.Grounded) continue;
+    const Picture pic = MemberPicture(r.Archive, std::string(r.Name) + "_Color.png");
+    if (pic.Width == 0) continue;
+    const int cols = pic.Width / r.CellW, cells = cols * (pic.Height / r.CellH);
+    for (int f = 0; f < cells; ++f) {
+      const int ox = (f % cols) * r.CellW, oy = (f / cols) * r.CellH;
+      int lowest = -1, left = r.CellW, right = -1;
+      for (int y = 0; y < r.CellH; ++y)
+        for (int x = 0; x < r.CellW; ++x)
+          if (pic.At(ox + x, oy + y)[3] > 128) {
+            lowest = y;
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      EXPECT_NEAR(lowest, r.Floor, 4.0) << r.Archive << ":" << r.Name << " frame " << f << ": the feet are off the floor row";
+      EXPECT_TRUE(left < r.OriginX && r.OriginX < right) << r.Archive << ":" << r.Name << " frame " << f << ": the body is off its origin";
+    }
+  }
+}
+
+TEST(ContentCharacters, BlowsReachTheirHitPoints) {
+  for (const SheetRow& r : SheetRows()) {
+    if (r.Hits.empty()) continue;
+    const Picture pic = MemberPicture(r.Archive, std::string(r.Name) + "_Color.png");
+    if (pic.Width == 0) continue;
+    const double scale = ScaleOf(r.Archive), reach = 0.1 / scale;  // within 0.1 units
+    const int cols = pic.Width / r.CellW;
+    for (const Hit& h : r.Hits) {
+      const int ox = (h.Frame % cols) * r.CellW, oy = (h.Frame / cols) * r.CellH;
+      const double hx = r.OriginX + (r.Mirror ? -h.Ahead : h.Ahead) / scale, hy = r.OriginY - h.Up / scale;
+      bool reached = false;
+      for (int y = std::max(0, static_cast<int>(hy - reach)); y < std::min(r.CellH, static_cast<int>(hy + reach)) && !reached; ++y)
+        for (int x = std::max(0, static_cast<int>(hx - reach)); x < std::min(r.CellW, static_cast<int>(hx + reach)); ++x)
+          if (pic.At(ox + x, oy + y)[3] > 128 && std::hypot(x - hx, y - hy) <= reach) {
+            reached = true;
+            break;
+          }
+      EXPECT_TRUE(reached) << r.Archive << ":" << r.Name << " frame " << h.Frame << " does not reach (" << h.Ahead << ", " << h.Up << ")";
+    }
+  }
+}
+
+TEST(ContentCharacters, FollowingFramesOverlapAndLoopsClose) {
+  for (const SheetRow& r : SheetRows()) {
+    const Picture pic = MemberPicture(r.Archive, std::string(r.Name) + "_Color.png");
+    if (pic.Width == 0) continue;
+    const int cells = (pic.Width / r.CellW) * (pic.Height / r.CellH);
+    const int last = r.Whole ? cells - 1 : r.Frames - 1;
+    auto overlap = [&](int a, int b) {
+      const std::vector<bool> ma = CellMask(pic, r, a), mb = CellMask(pic, r, b);
+      long both = 0, either = 0;
+      for (size_t i = 0; i < ma.size(); ++i) {
+        both += ma[i] && mb[i];
+        either += ma[i] || mb[i];
+      }
+      return either ? static_cast<double>(both) / either : 1.0;
+    };
+    for (int f = 0; f < last; ++f)
+      EXPECT_GT(overlap(f, f + 1), 0.35) << r.Archive << ":" << r.Name << " jumps from frame " << f << " to " << f + 1;
+    if (r.Loop) {
+      EXPECT_GT(overlap(last, 0), 0.35) << r.Archive << ":" << r.Name << " does not close its loop";
+    }
+  }
+}
+
+TEST(ContentCharacters, NormalMapsMatchTheirSheets) {
+  for (const SheetRow& r : SheetRows()) {
+    const Picture colour = MemberPicture(r.Archive, std::string(r.Name) + "_Color.png");
+    const Picture normal = MemberPicture(r.Archive, std::string(r.Name) + "_Normals.png");
+    if (colour.Width == 0 || normal.Width == 0) continue;
+    ASSERT_EQ(colour.Width, normal.Width) << r.Name;
+    ASSERT_EQ(colour.Height, normal.Height) << r.Name;
+    long differ = 0;
+    for (size_t i = 3; i < colour.Rgba.size(); i += 4 * 7) differ += (colour.Rgba[i] > 128) != (normal.Rgba[i] > 128);
+    EXPECT_EQ(differ, 0) << r.Archive << ":" << r.Name;
+  }
+}
+
 TEST(ContentPictures, EveryPictureDecodes) {
   int pictures = 0;
   for (const auto& file : fs::directory_iterator(kMediaDir)) {
@@ -882,6 +1062,41 @@ TEST(MediaBuild, DroppedInPngsArePackedAsEightBitRgbOrRefused) {
     WriteText(bad.Path() / "Fix" / leaf, bytes);
     EXPECT_NE(RunMediabuild("--build " + Quote(bad.Path() / "Fix") + " " + Quote(bad.Path() / "Fix.sfs"), &log), 0) << leaf;
     EXPECT_NE(log.find(leaf), std::string::npos) << log;
+  }
+}
+
+TEST(MediaBuild, OneThreadAndTwoThreadsGiveTheSameBytes) {
+  // The rig renders a sheet and its normal map in one go for two jobs: the threads must not
+  // change what either member holds.
+  TempDir tmp;
+  for (const char* archive : {"Brann", "UI"}) {
+    const fs::path one = tmp.Path() / (std::string(archive) + "1.sfs"), two = tmp.Path() / (std::string(archive) + "2.sfs");
+    std::string log;
+    const fs::path dir = kSourceDir / "Content" / archive;
+    ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(one) + " --jobs 1", &log), 0) << log;
+    ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(two) + " --jobs 2", &log), 0) << log;
+    const std::vector<uint8_t> a = ReadBytes(one), b = ReadBytes(two);
+    EXPECT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << archive << ": --jobs 1 and --jobs 2 differ";
+    EXPECT_TRUE(a == ReadBytes(kMediaDir / (std::string(archive) + ".sfs"))) << archive << ": differs from the normal build";
+  }
+}
+
+TEST(MediaBuild, ARigNamingAnUnknownPartOrPoseStopsTheBuildWithFileAndLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"kind humanoid\npart tail 5\n", "a.rig:2: unknown part tail"},
+      {"kind humanoid\nsheet s cell=20x20 frames=2 origin=10 floor=18\nkey 0 no_such_pose\n", "a.rig:3: unknown pose no_such_pose"},
+      {"kind humanoid\nsheet s cell=20x20 frames=2 origin=10 floor=18\nkey 0 wing=1,2\n", "a.rig:3: unknown part wing"},
+      {"kind dragon\n", "a.rig:1: unknown kind dragon"},
+  };
+  for (const auto& [rig, message] : cases) {
+    TempDir tmp;
+    const fs::path dir = tmp.Path() / "Fix";
+    WriteText(dir / "a.rig", rig);
+    WriteText(dir / "a.recipe", "s.png rig_sheet rig=a.rig sheet=s\n");
+    std::string log;
+    EXPECT_NE(RunMediabuild("--build " + Quote(dir) + " " + Quote(tmp.Path() / "Fix.sfs"), &log), 0) << rig;
+    EXPECT_NE(log.find(message), std::string::npos) << log;
   }
 }
 

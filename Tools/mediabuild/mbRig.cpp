@@ -145,7 +145,12 @@ TzRig ParseRig(const std::string& aPath) {
       if (!(rig.Kind == "humanoid" ? kHumanoidDims : kQuadDims).count(w[1])) throw TzRigError(where + ": unknown part " + w[1]);
       rig.Dims[w[1]] = Number(w[2], where);
     } else if (cmd == "pose" && w.size() >= 2) {
+      // A named pose sets every angle and switch, so a key naming it resets what an earlier
+      // key turned (a toe pointed down, a gun drawn).
       TzPose pose;
+      static const std::vector<std::string> kHumanZero = {"lean", "head", "toeF", "toeB", "gun", "flash", "flip"};
+      static const std::vector<std::string> kQuadZero = {"jaw", "ears", "flip", "arm", "curl"};
+      for (const std::string& n : rig.Kind == "humanoid" ? kHumanZero : kQuadZero) pose.Nums[n] = 0;
       ReadPoseWords(w, 2, pose, rig, where);
       rig.Poses[w[1]] = pose;
     } else if (cmd == "sheet" && w.size() >= 2) {
