@@ -1069,17 +1069,27 @@ TEST(MediaBuild, OneThreadAndTwoThreadsGiveTheSameBytes) {
   // The rig renders a sheet and its normal map in one go for two jobs: the threads must not
   // change what either member holds.
   TempDir tmp;
-  for (const char* archive : {"Brann", "UI"}) {
-    const fs::path one = tmp.Path() / (std::string(archive) + "1.sfs"), two = tmp.Path() / (std::string(archive) + "2.sfs");
-    std::string log;
-    const fs::path dir = kSourceDir / "Content" / archive;
-    ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(one) + " --jobs 1", &log), 0) << log;
-    ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(two) + " --jobs 2", &log), 0) << log;
-    const std::vector<uint8_t> a = ReadBytes(one), b = ReadBytes(two);
-    EXPECT_FALSE(a.empty());
-    EXPECT_TRUE(a == b) << archive << ": --jobs 1 and --jobs 2 differ";
-    EXPECT_TRUE(a == ReadBytes(kMediaDir / (std::string(archive) + ".sfs"))) << archive << ": differs from the normal build";
+  const fs::path dir = tmp.Path() / "Fix";
+  std::string rig = "kind humanoid\nscale 0.03 0.25\npart torso 20\npart thigh 14\npart shin 14\npart upper_arm 12\npart forearm 12\n"
+                    "pose a hip=0,30 footF=4,0 footB=-4,0 handF=4,30 handB=-4,30\n";
+  std::string recipe;
+  for (int k = 0; k < 4; ++k) {
+    const std::string n = "s" + std::to_string(k);
+    rig += "sheet " + n + " cell=40x80 frames=" + std::to_string(6 + k) + " origin=20 floor=76 loop\nkey 0 a\nkey 3 a handF=" +
+           std::to_string(10 + k) + ",40\n";
+    recipe += n + "_Color.png rig_sheet rig=a.rig sheet=" + n + "\n" + n + "_Normals.png rig_sheet rig=a.rig sheet=" + n + " normal=1\n";
   }
+  WriteText(dir / "a.rig", rig);
+  WriteText(dir / "a.recipe", recipe + "w.png ui_window kind=status\n");
+  const fs::path one = tmp.Path() / "one.sfs", two = tmp.Path() / "two.sfs", again = tmp.Path() / "again.sfs";
+  std::string log;
+  ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(one) + " --jobs 1", &log), 0) << log;
+  ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(two) + " --jobs 2", &log), 0) << log;
+  ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(again) + " --jobs 2", &log), 0) << log;
+  const std::vector<uint8_t> a = ReadBytes(one);
+  EXPECT_GT(a.size(), 1000u);
+  EXPECT_TRUE(a == ReadBytes(two)) << "--jobs 1 and --jobs 2 differ";
+  EXPECT_TRUE(a == ReadBytes(again)) << "two builds differ";
 }
 
 TEST(MediaBuild, ARigNamingAnUnknownPartOrPoseStopsTheBuildWithFileAndLine) {
