@@ -587,6 +587,9 @@ const std::vector<SheetRow>& SheetRows() {
       {"Brann", "tornado", 369, 391, 22, 141.6, 338.4, 374.1, false, false, false, false, {{12, 1, 1.5}}},
       {"Brann", "damage", 161, 373, 1, 84.8, 322.2, 357.9, true, false, false, true, {}},
       {"Brann", "death", 343, 371, 45, 271.5, 321.2, 356.9, false, false, false, true, {}},
+      {"Robot", "walk", 163, 91, 15, 81.5, 28.8, 70.5, false, true, false, true, {}},
+      {"Robot", "search", 141, 134, 58, 87.2, 75.3, 117.0, false, false, false, true, {}},
+      {"Robot", "idle", 142, 91, 13, 71.0, 28.8, 70.5, false, true, false, true, {}},
   };
   return kRows;
 }

@@ -610,7 +610,8 @@ void DrawQuadruped(const TzRig& rig, const TzPose& pose, TzPainter& p, const std
     const double arm = Num(pose, "arm", 0);
     if (arm > 0.01) {
       const TzPt root = shoulder + nUp * (bodyW * 0.3) + u * 10;
-      const TzPt tip = root + TzPt{std::cos(Rad(-60 * arm)) * 50 * arm * dir, std::sin(Rad(-60 * arm)) * 50 * arm};
+      // Reaching ahead and down to the ground it probes, not through it.
+      const TzPt tip = root + TzPt{std::cos(Rad(-30 * arm)) * 40 * arm * dir, std::sin(Rad(-30 * arm)) * 40 * arm};
       p.Limb(C(root), C(tip), 8, 6, dark);
       p.Ellipse(C(tip), 6, 6, 0, Col(rig, "stripe"));
     }
