@@ -5,6 +5,7 @@
 //   gallery [output.png]      (default: gallery.png in the current folder; the effects
 //                             screen goes to output_fx.png beside it, the UI screen to
 //                             output_ui.png, the UI controls to output_controls.png)
+//   gallery --world DIR       the world frames (world_1.png ...) into DIR
 //
 // Layout: tiles of 80 x 80 pixels at x = 8 + 88 * column, y = 8 + 96 * row on an 800 x 600
 // window; the background is a checker of kDark and kLight.
@@ -25,6 +26,7 @@
 #include "GalleryControls.h"
 #include "GalleryEffects.h"
 #include "GalleryUI.h"
+#include "GalleryWorld.h"
 #include "Platform/zpFiles.h"
 
 namespace {
@@ -278,6 +280,8 @@ std::string SiblingFile(const std::string& aOutput, const char* aSuffix) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--world")
+    return WriteWorldGallery(argv[2], ToUtf8(zpProgramDir()) + "Media") ? 0 : 1;
   const std::string output = argc > 1 ? argv[1] : "gallery.png";
   // The renderer keeps its texture list in its media folder: a private one, removed afterwards.
   std::random_device rd;
