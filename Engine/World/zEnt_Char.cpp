@@ -267,7 +267,9 @@ void TzCharacterEntity::SetAnimation(const TzString& aName, uint16_t aFrameWidth
   s->mShadingSettings.ShadowGround = ground < kNoFloor ? ground : 0;
   const bool mirrored = (aFlags & afMirror) != 0;
   if ((fDirection == edLeft) != mirrored) s->mFlipping = SetOf(fHorizontal);
-  fStateTimeOut = s->GetAnimationTime();
+  // A sheet that could not be read has no frames (and a range of 65535): its state ends at once
+  // instead of an hour later.
+  fStateTimeOut = s->FramesCount() > 0 ? s->GetAnimationTime() : 0;
   s->mOnFrame = [this] { OnAnimFrame(); };
 }
 

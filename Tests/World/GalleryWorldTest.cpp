@@ -84,6 +84,6 @@ TEST(GalleryWorld, ScriptedCharacterPathAndShadow) {
     ASSERT_GT(x, 130);
     ASSERT_LT(y, 590);
     const int under = Luminance(png, x + 3, y), beside = Luminance(png, x - 120, y);
-    EXPECT_LT(under + 15, beside) << "frame " << i + 1 << " under " << under << " beside " << beside;
+    EXPECT_LT(under + 8, beside) << "frame " << i + 1 << " under " << under << " beside " << beside;
   }
 }

@@ -39,7 +39,10 @@ class GalleryBody : public TzShadowEntity {
     mSettings = static_cast<TzEntitySettings>(EntitySettingBit(esUseMainBodyPos) | EntitySettingBit(esDropShadows));
     const float size = aBarrel ? 1.14f : 1.045f;
     const TzColor4f color = aBarrel ? TzColor4f{0.35f, 0.38f, 0.42f, 1} : TzColor4f{0.55f, 0.38f, 0.2f, 1};
-    fMainSprite = fScene->MainLayer()->NewRect(color, 0, 0, size, aBarrel ? size * 0.9f : size, 10);
+    TzSpriteLayer* layer = fScene->MainLayer();
+    fMainSprite = aBarrel ? static_cast<TzBoxedSprite*>(layer->NewImage(u"Misc:circle.png", u"", 0, 0, size, size, 10))
+                          : layer->NewRect(color, 0, 0, size, size, 10);
+    fMainSprite->mColor = color;
     TzPhysics& p = fWorld->Physics();
     p.BeginBody(0, 0, b2_dynamicBody);
     p.mBodyDef.fixedRotation = !aBarrel;
@@ -276,8 +279,8 @@ bool WriteWorldGallery(const std::string& aDir, const std::string& aMediaDir) {
     const bool sheets = archives.LoadSFS(u"Brann") != nullptr;
 
     TzSpriteLayer layer;
-    layer.Camera()->SetZoom({0.8f, 0.8f});
-    layer.Camera()->SetPosition({0, -0.8f});
+    layer.Camera().SetZoom({0.8f, 0.8f});
+    layer.Camera().SetPosition({0, -0.8f});
     layer.mEnableLightning = true;
     layer.mGlobalLightning.MinimumLevel = 0.35f;
     layer.mGlobalLightning.Highlight = 1;
@@ -289,12 +292,18 @@ bool WriteWorldGallery(const std::string& aDir, const std::string& aMediaDir) {
     lamp->LightColor = {1, 0.85f, 0.6f, 1};
     lamp->FalloffDistance = 9;
     lamp->Highlight = 3;
+    // And a cold one over the crates.
+    TzLightSource* neon = layer.NewLightSource();
+    neon->LightPosition = {6, -1, 2};
+    neon->LightColor = {0.6f, 0.75f, 1, 1};
+    neon->FalloffDistance = 8;
+    neon->Highlight = 2;
 
     // The scenery the invisible walls stand for: night sky, street, ledge and slope.
     layer.NewRect({0.09f, 0.11f, 0.2f, 1}, 0, -2, 40, 20, 0);
-    layer.NewRect({0.42f, 0.42f, 0.46f, 1}, 0, kFloorTop + 3, 40, 6, 1);
+    layer.NewRect({0.6f, 0.6f, 0.64f, 1}, 0, kFloorTop + 3, 40, 6, 1);
     layer.NewRect({0.45f, 0.33f, 0.22f, 1}, 2.5f, kLedgeTop + 0.15f, 3, 0.3f, 1);
-    TzRect4fSprite* slope = layer.NewRect({0.42f, 0.42f, 0.46f, 1}, -6, 4.2f, 4.5f, 1, 1);
+    TzRect4fSprite* slope = layer.NewRect({0.6f, 0.6f, 0.64f, 1}, -6, 4.2f, 4.5f, 1, 1);
     slope->mAngle = -20;
 
     TzWorldScene scene(&layer);
@@ -329,11 +338,13 @@ bool WriteWorldGallery(const std::string& aDir, const std::string& aMediaDir) {
       render.mShadingSettings = TzRenderShadingSettings();
       render.mShadingSettings.GlobalObjectHightlight = 1;
       render.mStencilSettings = TzRenderStencilTestSettings();
-      Overlay overlay(render, *layer.Camera());
+      render.Setup(nullptr, nullptr, bmAlpha, stNone);  // plain coloured lines
+      Overlay overlay(render, layer.Camera());
       overlay.Fixtures(*world->Physics().mWorld);
       overlay.Probes(*runner);
       overlay.ShadowLine(*runner);
       for (TzShadowEntity* b : bodies) overlay.ShadowLine(*b);
+      render.Flush();
       const std::string png = (std::filesystem::path(aDir) / ("world_" + std::to_string(frame) + ".png")).string();
       if (!WritePng(png)) {
         std::fprintf(stderr, "gallery: cannot write %s\n", png.c_str());
