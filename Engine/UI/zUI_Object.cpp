@@ -545,6 +545,74 @@ TzUI_Application::~TzUI_Application() {
   fSkinManager.reset();
 }
 
+TzUI_Object* TzUI_Application::OpenMessageWindow(const TzUI_ObjectClass& aWindowClass) {
+  fWaitingForWindowResult = true;
+  TzUI_Modality* modality = OpenModality(false, true);
+  TzUI_Object* window = nullptr;
+  if (aWindowClass) {
+    window = aWindowClass(modality);
+    window->AddFlags(SetOf16({ofCloseModalityOnDestroy}));
+  } else {
+    // Set before the show animation: the window opens and closes without a fade, the
+    // modality fades.
+    window = TzUI_Object::CreateFlagged<TzUI_CustomWindow>(modality, SetOf16({ofCloseModalityOnDestroy}));
+    window->SetBounds(TzRect4f{fSize.X / 2, fSize.Y / 2, fSize.X / 2 + 400, fSize.Y / 2 + 200});
+    window->SetAnchors(0);
+  }
+  TzNotifyEvent previous = window->OnDestroy();
+  window->SetOnDestroy([this, previous](void* aSender) {
+    fWaitingForWindowResult = false;
+    if (previous) previous(aSender);
+  });
+  return window;
+}
+
+namespace {
+
+// An answer button at the bottom of a message window, aShift pixels off the centre.
+void AddAnswerButton(TzUI_Object* aWindow, const TzString& aCaption, float aShift, TzNotifyEvent aHandler) {
+  auto* button = TzUI_Object::Create<TzUI_Button>(aWindow);
+  button->SetCaption(aCaption);
+  button->SetBounds((aWindow->Width() - 100) / 2 + aShift, aWindow->Height() - 150, 100, 30);
+  button->SetAnchors(SetOf16({akBottom}));
+  auto* window = static_cast<TzUI_CustomWindow*>(aWindow);
+  if (aHandler)
+    button->SetOnClick(std::move(aHandler));
+  else
+    button->SetOnClick([window](void*) { window->Close(); });
+}
+
+// The message text over the whole window.
+void AddMessageLabel(TzUI_Object* window, const TzString& aMessageText) {
+  auto* label = TzUI_Object::Create<TzUI_Label>(window);
+  label->SetWidth(window->Width());
+  label->SetAlign(alClient);
+  label->SetText(aMessageText);
+  label->SetAlignment(taCenter);
+  label->SetVerticalAlignment(taVerticalCenter);
+  label->SetAnchors(SetOf16({akTop}));
+}
+
+}  // namespace
+
+TzUI_Object* TzUI_Application::ShowMessage(const TzString& aMessageText, const TzUI_ObjectClass& aWindowClass) {
+  TzUI_Object* window = OpenMessageWindow(aWindowClass);
+  if (dynamic_cast<TzUI_CustomWindow*>(window)) AddAnswerButton(window, u"OK", 0, {});
+  AddMessageLabel(window, aMessageText);
+  return window;
+}
+
+TzUI_Object* TzUI_Application::ShowQuery(const TzString& aMessageText, TzNotifyEvent aYes, TzNotifyEvent aNo,
+                                         const TzUI_ObjectClass& aWindowClass) {
+  TzUI_Object* window = OpenMessageWindow(aWindowClass);
+  if (dynamic_cast<TzUI_CustomWindow*>(window)) {
+    AddAnswerButton(window, u"OK", -60, std::move(aYes));
+    AddAnswerButton(window, u"Cancel", 60, std::move(aNo));
+  }
+  AddMessageLabel(window, aMessageText);
+  return window;
+}
+
 TzUI_Modality* TzUI_Application::OpenModality(bool aCloseOnClickNowhere, bool aDrawModalityEffect) {
   auto owned = std::make_unique<TzUI_Modality>(aCloseOnClickNowhere, aDrawModalityEffect);
   TzUI_Modality* modality = owned.get();

@@ -361,6 +361,12 @@ class TzUI_Application : public TzUI_EventSource {
   // An empty class removes the theme.
   void SetTheme(const TzUI_ThemeClass& aThemeClass);
   TzUI_Modality* OpenModality(bool aCloseOnClickNowhere, bool aDrawModalityEffect);
+  // A window with the text in a modality of its own; "OK" closes it. An empty class gives the
+  // standard window. Destroying the window closes the modality.
+  TzUI_Object* ShowMessage(const TzString& aMessageText, const TzUI_ObjectClass& aWindowClass = {});
+  // The same with "OK" (aYes) and "Cancel" (aNo); a button without a handler closes the window.
+  TzUI_Object* ShowQuery(const TzString& aMessageText, TzNotifyEvent aYes, TzNotifyEvent aNo,
+                         const TzUI_ObjectClass& aWindowClass = {});
   void ShowHint();
   void HideHint();
   void SetHintTest(const TzString& aText);
@@ -433,6 +439,8 @@ class TzUI_Application : public TzUI_EventSource {
   bool Route(F&& aHandler);
   void UpdateCursor();
   void ResetShadingForUI();
+  // The window of ShowMessage and ShowQuery in a modality of its own.
+  TzUI_Object* OpenMessageWindow(const TzUI_ObjectClass& aWindowClass);
   // The object's destruction request (see TzUI_Object::Free).
   void MarkFreed(TzUI_Object* aObject);
   // The object is being destroyed: no reference to it stays.

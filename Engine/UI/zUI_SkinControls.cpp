@@ -366,3 +366,372 @@ void TzUI_Gauge::SetProgress(float aValue) {
   if (fProgressBar) fProgressBar->SetBounds(0, 0, static_cast<float>(Width() * fraction), Height());
   if (fProgressText) fProgressText->SetText(IntToStr(percent) + u"%");
 }
+
+// ---- Window ---------------------------------------------------------------------------------
+
+void TzUI_CustomWindow::DoCreate() {
+  TzUI_CustomPanel::DoCreate();
+  fActiveState = AddState(u"Active");
+  fCaption = TzUI_Object::Create<TzUI_Label>(this);
+  fCaption->Font().SetStyle(0);
+  fCaption->SetHeight(static_cast<float>(fCaption->Font().Height() * 2));
+  fCaption->SetAlign(alTop);
+  fCaption->SetAlignment(taCenter);
+  RemoveFlags(SetOf16({ofTabStop}));
+  AddFlags(SetOf16({ofCanDrag}));
+  UpdateState();
+}
+
+void TzUI_CustomWindow::DoFocusEnter() {
+  TzUI_CustomPanel::DoFocusEnter();
+  BringToFront();
+}
+
+void TzUI_CustomWindow::UpdateState() {
+  if (!Usable())
+    SetCurrentState(fDisableState);
+  else if (fActiveState && HasFocusWithin())
+    SetCurrentState(fActiveState);
+  else
+    SetCurrentState(fNormalState);
+}
+
+void TzUI_CustomWindow::ApplyFontSettings(const TzColor4f& aFontColor, TFontStyles aFontStyles, float aFontSize) {
+  fCaption->SetColor(aFontColor);
+  fCaption->Font().SetStyle(aFontStyles);
+  // nearbyint rounds halves to even in the default rounding mode.
+  if (aFontSize > 0) fCaption->Font().SetHeight(ClampRoundInt(std::nearbyint(aFontSize)));
+}
+
+void TzUI_CustomWindow::OnCloseClick(void* aSender) {
+  (void)aSender;
+  Close();
+}
+
+// ---- Scroll bars ----------------------------------------------------------------------------
+
+void TzUI_CustomScrollBar::DoCreate() {
+  TzUI_CustomPanel::DoCreate();
+  RemoveFlags(SetOf16({ofCanTakeFocus}));
+  AddFlags(SetOf16({ofRepeatClicking}));
+  auto makeButton = [this](float aDirection) {
+    auto* button = TzUI_Object::Create<TzUI_SpeedButton>(this);
+    button->AddFlags(SetOf16({ofRepeatClicking}));
+    button->SetOnClick([this, aDirection](void*) { SetPosition(GetPosition() + aDirection * mSmallChange); });
+    button->Image()->SetAlign(alNone);
+    button->Image()->SetAnchors(0);
+    button->Image()->SetAutoSize(true);
+    return button;
+  };
+  fButtonUp = makeButton(-1);
+  fButtonDown = makeButton(1);
+  fTracker = TzUI_Object::Create<TzUI_ScrollBarTracker>(this);
+}
+
+void TzUI_CustomScrollBar::DoClick(const TzPoint2f& aPoint) {
+  const TzRect4f& t = fTracker->Bounds();
+  if (aPoint.X < t.Left || aPoint.Y < t.Top)
+    SetPosition(GetPosition() - mLargeChange);
+  else if (aPoint.X > t.Right || aPoint.Y > t.Bottom)
+    SetPosition(GetPosition() + mLargeChange);
+}
+
+void TzUI_CustomScrollBar::HideButtons() {
+  for (TzUI_SpeedButton* button : {fButtonUp, fButtonDown}) {
+    button->Hide();
+    button->SetWidth(0);
+    button->SetHeight(0);
+  }
+}
+
+float TzUI_CustomScrollBar::FractionOf(float aValue) const {
+  if (mPosMax == mPosMin || std::isnan(aValue)) return 0;
+  const double f = (double(aValue) - mPosMin) / (double(mPosMax) - mPosMin);
+  if (std::isnan(f)) return 0;
+  return static_cast<float>(std::clamp(f, 0.0, 1.0));
+}
+
+float TzUI_CustomScrollBar::Snap(float aValue) const {
+  const float g = mSnapPositionGridStep;
+  if (!(g > 0) || !std::isfinite(aValue)) return aValue;
+  const double q = double(aValue) / g;
+  const double whole = std::trunc(q);
+  return static_cast<float>((whole + std::trunc((q - whole) * 2)) * g);
+}
+
+void TzUI_HScrollBar::DoCreate() {
+  TzUI_CustomScrollBar::DoCreate();
+  fButtonUp->SetAlign(alLeft);
+  fButtonDown->SetAlign(alRight);
+  fTracker->SetAnchors(SetOf16({akTop, akBottom}));
+}
+
+float TzUI_HScrollBar::Travel() const {
+  return Width() - fButtonDown->Width() - fButtonUp->Width() - fTracker->Width();
+}
+
+float TzUI_HScrollBar::GetPosition() {
+  const float travel = Travel();
+  if (travel == 0) return 0;
+  return Snap(ValueOf((fTracker->Left() - fButtonUp->Width()) / travel));
+}
+
+void TzUI_HScrollBar::SetPosition(float aValue) {
+  const float width = fTracker->Width();
+  const float left = Travel() * FractionOf(aValue) + fButtonUp->Width();
+  fTracker->SetBounds(left, fTracker->Top(), width, fTracker->Height());
+  ReportChange();
+}
+
+void TzUI_HScrollBar::GetTrackArea(TzRect4f& aArea) {
+  aArea = {fButtonUp->Width(), 0, Width() - fButtonDown->Width(), Height()};
+  ReportChange();
+}
+
+void TzUI_ScrollBarTracker::DoCreate() {
+  TzUI_CustomButton::DoCreate();
+  RemoveFlags(SetOf16({ofCanTakeFocus}));
+  AddFlags(SetOf16({ofCanDrag}));
+}
+
+void TzUI_ScrollBarTracker::DragMove(const TzPoint2f& aDelta) {
+  auto* bar = dynamic_cast<TzUI_CustomScrollBar*>(Parent());
+  if (!bar) return TzUI_CustomButton::DragMove(aDelta);
+  TzRect4f area;
+  bar->GetTrackArea(area);
+  float dx = aDelta.X, dy = aDelta.Y;
+  if (Left() + dx <= area.Left) dx = area.Left - Left();
+  if (Right() + dx >= area.Right) dx = area.Right - Right();
+  if (Top() + dy <= area.Top) dy = area.Top - Top();
+  if (Bottom() + dy >= area.Bottom) dy = area.Bottom - Bottom();
+  TzUI_CustomButton::DragMove({dx, dy});
+}
+
+void TzUI_HTrackBar::DoCreate() {
+  TzUI_HScrollBar::DoCreate();
+  HideButtons();
+  fCenterLine = TzUI_Object::Create<TzUI_Image>(this);
+  fCenterLine->SetAnchors(SetOf16({akLeft, akRight}));
+  fCenterLine->SendToBack();
+  mLargeChange = 1;
+}
+
+// ---- Popup menus ----------------------------------------------------------------------------
+
+void TzUI_PopupMenu::DoCreate() {
+  TzUI_CustomPanel::DoCreate();
+  RemoveFlags(SetOf16({ofTabStop}));
+}
+
+TzUI_PopupMenuItem* TzUI_PopupMenu::AddItem(const TzString& aItemCaption, const TzString& aImageFileName,
+                                            TzNotifyEvent aOnClick, TzNotifyEvent aOnSubItems) {
+  auto* item = TzUI_Object::Create<TzUI_PopupMenuItem>(this);
+  TzUI_Label* caption = item->Caption();
+  caption->SetText(aItemCaption);
+  caption->SetAlignment(taLeftJustify);
+  item->SetBounds(0, Height(), Width(), mItemSize);
+  caption->SetLeft(mItemLeftOffset);
+  if (!aImageFileName.empty()) item->SetImage(aImageFileName, mItemImageSize, mItemImageLeftOffset);
+  item->SetOnClick(std::move(aOnClick));
+  item->SetOnSubItems(std::move(aOnSubItems));
+  item->SetAnchors(SetOf16({akLeft, akTop, akRight}));
+  SetHeight(Height() + mItemSize);
+  SetWidth(std::max(Width(), caption->GetTextSize().X + mItemLeftOffset + 20));
+  return item;
+}
+
+TzUI_PopupMenuDelimiter* TzUI_PopupMenu::AddDelimiter() {
+  auto* delimiter = TzUI_Object::Create<TzUI_PopupMenuDelimiter>(this);
+  delimiter->SetBounds(0, Height(), Width(), mDelimiterSize);
+  delimiter->SetAnchors(SetOf16({akLeft, akTop, akRight}));
+  SetHeight(Height() + mDelimiterSize);
+  return delimiter;
+}
+
+void TzUI_PopupMenu::SetupPopup(TzUI_Object* aMainObject, TzUI_ControlPopupPoint aControlPopupPoint,
+                                TzUI_PopupDirection aDirection) {
+  fPopupDirection = aDirection;
+  if (auto* item = dynamic_cast<TzUI_PopupMenuItem*>(aMainObject)) {
+    if (TzUI_PopupMenu* parent = item->Menu()) {
+      fParentMenu = parent;
+      parent->fSubMenu = this;
+      parent->fChildMenus.push_back(this);
+    }
+  }
+  if (!aMainObject) return;
+  const TzRect4f r = aMainObject->GetWindowRect();
+  switch (aControlPopupPoint) {
+    case cpTopLeft: fPopupPoint = {r.Left, r.Top}; break;
+    case cpTopRight: fPopupPoint = {r.Right, r.Top}; break;
+    case cpBottomLeft: fPopupPoint = {r.Left, r.Bottom}; break;
+    case cpBottomRight: fPopupPoint = {r.Right, r.Bottom}; break;
+  }
+}
+
+void TzUI_PopupMenu::Popup() {
+  const float w = Width(), h = Height();
+  float x = fPopupPoint.X, y = fPopupPoint.Y;
+  if (fPopupDirection == pdDownLeft || fPopupDirection == pdUpLeft) x -= w;
+  if (fPopupDirection == pdUpLeft || fPopupDirection == pdUpRight) y -= h;
+  SetBounds(x, y, w, h);
+  KeepInsideParent(this);
+}
+
+void TzUI_PopupMenu::PopupAtPoint(const TzPoint2f& aPoint) {
+  fPopupDirection = pdDownRight;
+  fPopupPoint = aPoint;
+  Popup();
+}
+
+void TzUI_PopupMenu::PopupAtMouse() {
+  if (!Application()) return;
+  const TzPoint2f mouse = Application()->LastMouseCoords();
+  PopupAtPoint({mouse.X - 10, mouse.Y - 10});
+}
+
+void TzUI_PopupMenu::CloseSubMenus() {
+  TzUI_PopupMenu* sub = fSubMenu;
+  if (!sub) return;
+  fSubMenu = nullptr;
+  sub->Close();
+  // Close frees at the next safe point at the earliest, so sub is still whole here.
+  sub->CloseSubMenus();
+}
+
+void TzUI_PopupMenu::CloseChain() {
+  TzUI_PopupMenu* root = this;
+  while (root->fParentMenu) root = root->fParentMenu;
+  root->Close();
+}
+
+void TzUI_PopupMenu::DoDestroy() {
+  CloseSubMenus();
+  // Submenus still fading out must not reach back to this menu.
+  for (TzUI_PopupMenu* child : fChildMenus) child->fParentMenu = nullptr;
+  fChildMenus.clear();
+  if (fParentMenu) {
+    auto& siblings = fParentMenu->fChildMenus;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    if (fParentMenu->fSubMenu == this) fParentMenu->fSubMenu = nullptr;
+    if (fParentMenu->fSelectedItem && fParentMenu->fSelectedItem->IsInside(this)) fParentMenu->fSelectedItem = nullptr;
+  } else {
+    AddFlags(SetOf16({ofCloseModalityOnDestroy}));
+  }
+  TzUI_CustomPanel::DoDestroy();
+}
+
+void TzUI_PopupMenuItem::DoCreate() {
+  TzUI_IconButton::DoCreate();
+  AddFlags(SetOf16({ofFocusOnMouseEnter, ofUseRightClickAsLeft}));
+}
+
+TzUI_PopupMenu* TzUI_PopupMenuItem::Menu() const { return dynamic_cast<TzUI_PopupMenu*>(Parent()); }
+
+void TzUI_PopupMenuItem::CheckItem(bool aChecked) {
+  fbCheckItem = true;
+  SetDown(aChecked);
+}
+
+void TzUI_PopupMenuItem::RadioItem(bool aChecked, uint8_t aGroupIndex) {
+  fiRadioGroupIndex = aGroupIndex;
+  CheckItem(aChecked);
+}
+
+void TzUI_PopupMenuItem::SetOnSubItems(TzNotifyEvent aValue) {
+  fOnSubItems = std::move(aValue);
+  if (fSubItemsMark) fSubItemsMark->Free();
+  fSubItemsMark = nullptr;
+  if (fOnSubItems) fSubItemsMark = TzUI_Object::Create<TzUI_PopupMenuItemMark>(this);
+}
+
+void TzUI_PopupMenuItem::Click() {
+  TzUI_PopupMenu* menu = Menu();
+  if (fbCheckItem && fiRadioGroupIndex != 0) {
+    if (fDown) return;
+    if (menu)
+      for (const auto& child : menu->Objects())
+        if (auto* other = dynamic_cast<TzUI_PopupMenuItem*>(child.get());
+            other && other != this && other->fiRadioGroupIndex == fiRadioGroupIndex)
+          other->SetDown(false);
+    SetDown(true);
+  } else if (fbCheckItem) {
+    SetDown(!fDown);
+  } else if (menu && fOnClick) {
+    // The chain only starts closing: the item and its menu are freed after this handler.
+    menu->CloseChain();
+  }
+  TzUI_IconButton::Click();
+}
+
+void TzUI_PopupMenuItem::DoMouseEnter() {
+  TzUI_PopupMenu* menu = Menu();
+  if (!menu || menu->SelectedItem() == this) return;
+  TzUI_PopupMenuItem* previous = menu->SelectedItem();
+  menu->SetSelectedItem(this);
+  if (previous) previous->UpdateState();
+  menu->CloseSubMenus();
+  UpdateState();
+  if (fOnSubItems) fOnSubItems(this);
+}
+
+namespace {
+
+bool SelectByKey(TzUI_Object* aObject) {
+  auto* item = dynamic_cast<TzUI_PopupMenuItem*>(aObject);
+  if (!item) return false;
+  item->SetFocus();
+  item->DoMouseEnter();
+  return true;
+}
+
+}  // namespace
+
+bool TzUI_PopupMenuItem::DoKeyDown(const TzUI_KeyParams& aParams) {
+  TzUI_PopupMenu* menu = Menu();
+  constexpr uint16_t kKeyLeft = 37, kKeyRight = 39;
+  switch (aParams.Key) {
+    case kKeyLeft:
+      if (menu && menu->ParentMenu()) {
+        TzUI_PopupMenu* parent = menu->ParentMenu();
+        // The item that opened this menu is already selected, so its submenu stays open.
+        if (SelectByKey(parent->SelectedItem())) {
+          menu->SetSelectedItem(nullptr);
+          UpdateState();
+        }
+      }
+      return true;
+    case kKeyUp:
+    case kKeyDown: {
+      if (!menu) return true;
+      const auto& list = menu->Objects();
+      auto self = std::find_if(list.begin(), list.end(), [this](const auto& o) { return o.get() == this; });
+      if (self == list.end()) return true;
+      if (aParams.Key == kKeyUp) {
+        for (auto it = self; it != list.begin();)
+          if (dynamic_cast<TzUI_PopupMenuItem*>((--it)->get())) return SelectByKey(it->get()), true;
+      } else {
+        for (auto it = self + 1; it != list.end(); ++it)
+          if (dynamic_cast<TzUI_PopupMenuItem*>(it->get())) return SelectByKey(it->get()), true;
+      }
+      return true;
+    }
+    case kKeyRight:
+      if (menu && menu->SubMenu() && !menu->SubMenu()->Objects().empty())
+        SelectByKey(menu->SubMenu()->Objects().front().get());
+      return true;
+    default:
+      return TzUI_IconButton::DoKeyDown(aParams);
+  }
+}
+
+void TzUI_PopupMenuItem::UpdateState() {
+  TzUI_PopupMenu* menu = Menu();
+  if (!Usable())
+    SetCurrentState(fDisableState);
+  else if (HasState(csMousePressed))
+    SetCurrentState(fPressedState);
+  else if (HasState(csMouseOver) || HasFocusWithin() || (menu && menu->SelectedItem() == this))
+    SetCurrentState(fActiveState);
+  else
+    SetCurrentState(fDown ? fPressedState : fNormalState);
+}

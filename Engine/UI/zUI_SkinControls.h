@@ -2,9 +2,11 @@
 // on change; panels, hints, the button family, the check box and the gauge built on them.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
+#include "Core/zStrings.h"
 #include "UI/zUI_Controls.h"
 
 class TzUI_SkinControl;
@@ -286,4 +288,183 @@ class TzUI_Gauge : public TzUI_Image {
   float fMinValue = 0, fMaxValue = 100, fProgress = 0;
   TzUI_Image* fProgressBar = nullptr;
   TzUI_Label* fProgressText = nullptr;
+};
+
+// A draggable panel with a caption; it comes to the front when anything in it takes the focus.
+class TzUI_CustomWindow : public TzUI_CustomPanel {
+ public:
+  void DoFocusEnter() override;
+  void UpdateState() override;
+  // Caption sizes round to the nearest whole height, halves to even.
+  void ApplyFontSettings(const TzColor4f& aFontColor, TFontStyles aFontStyles, float aFontSize) override;
+  // The handler a window's close button is given.
+  void OnCloseClick(void* aSender);
+  TzUI_SkinControlState* ActiveState() const { return fActiveState; }
+  TzUI_Label* Caption() const { return fCaption; }
+
+ protected:
+  void DoCreate() override;
+
+  TzUI_SkinControlState* fActiveState = nullptr;
+  TzUI_Label* fCaption = nullptr;
+};
+
+class TzUI_ScrollBarTracker;
+
+// A value picked by a tracker between two step buttons. The value is not stored: it is read
+// back from where the tracker lies.
+class TzUI_CustomScrollBar : public TzUI_CustomPanel {
+ public:
+  void DoClick(const TzPoint2f& aPoint) override;
+
+  virtual float GetPosition() = 0;
+  virtual void SetPosition(float aValue) = 0;
+  // The rectangle (local) inside which the tracker may move; reports OnChange.
+  virtual void GetTrackArea(TzRect4f& aArea) = 0;
+
+  int32_t IntPosition() { return ClampRoundInt(std::trunc(GetPosition())); }
+  void SetIntPosition(int32_t aValue) { SetPosition(static_cast<float>(aValue)); }
+  void HideButtons();
+  // The fraction of a value in [min, max], clamped into [0, 1] (0 for an empty range or NaN).
+  float FractionOf(float aValue) const;
+  float ValueOf(float aFraction) const { return mPosMin + (mPosMax - mPosMin) * aFraction; }
+  // The nearest multiple of the grid step, halves away from zero; a step <= 0 or NaN keeps v.
+  float Snap(float aValue) const;
+
+  TzUI_SpeedButton* ButtonUp() const { return fButtonUp; }
+  TzUI_SpeedButton* ButtonDown() const { return fButtonDown; }
+  TzUI_ScrollBarTracker* Tracker() const { return fTracker; }
+  const TzNotifyEvent& OnChange() const { return fOnChange; }
+  void SetOnChange(TzNotifyEvent aValue) { fOnChange = std::move(aValue); }
+
+  float mSmallChange = 5;
+  float mLargeChange = 10;
+  float mPosMin = 0;
+  float mPosMax = 100;
+  float mSnapPositionGridStep = 1;
+
+ protected:
+  void DoCreate() override;
+  void ReportChange() {
+    if (fOnChange) fOnChange(this);
+  }
+
+  TzUI_SpeedButton* fButtonUp = nullptr;
+  TzUI_SpeedButton* fButtonDown = nullptr;
+  TzUI_ScrollBarTracker* fTracker = nullptr;
+  TzNotifyEvent fOnChange;
+};
+
+class TzUI_HScrollBar : public TzUI_CustomScrollBar {
+ public:
+  float GetPosition() override;
+  void SetPosition(float aValue) override;
+  void GetTrackArea(TzRect4f& aArea) override;
+
+ protected:
+  void DoCreate() override;
+
+ private:
+  // The free travel of the tracker.
+  float Travel() const;
+};
+
+// The thumb: dragged by a left press, kept inside the bar's track.
+class TzUI_ScrollBarTracker : public TzUI_CustomButton {
+ public:
+  void DragMove(const TzPoint2f& aDelta) override;
+
+ protected:
+  void DoCreate() override;
+};
+
+// A slider without buttons along a centre line.
+class TzUI_HTrackBar : public TzUI_HScrollBar {
+ public:
+  TzUI_Image* CenterLine() const { return fCenterLine; }
+
+ protected:
+  void DoCreate() override;
+
+  TzUI_Image* fCenterLine = nullptr;
+};
+
+enum TzUI_PopupDirection : uint8_t { pdDownRight, pdDownLeft, pdUpLeft, pdUpRight };
+enum TzUI_ControlPopupPoint : uint8_t { cpTopLeft, cpTopRight, cpBottomLeft, cpBottomRight };
+
+class TzUI_PopupMenuItem;
+
+// The submenu arrow and the separator: classes of their own for the theme.
+class TzUI_PopupMenuItemMark : public TzUI_Image {};
+class TzUI_PopupMenuDelimiter : public TzUI_Image {};
+
+// Items and delimiters stacked from the top; the menu grows as they are added.
+class TzUI_PopupMenu : public TzUI_CustomPanel {
+ public:
+  TzUI_PopupMenuItem* AddItem(const TzString& aItemCaption, const TzString& aImageFileName, TzNotifyEvent aOnClick,
+                              TzNotifyEvent aOnSubItems);
+  TzUI_PopupMenuDelimiter* AddDelimiter();
+  void SetupPopup(TzUI_Object* aMainObject, TzUI_ControlPopupPoint aControlPopupPoint, TzUI_PopupDirection aDirection);
+  void Popup();
+  void PopupAtPoint(const TzPoint2f& aPoint);
+  void PopupAtMouse();
+  // Closes the open submenu and its own submenus.
+  void CloseSubMenus();
+  // Closes the root of this menu's chain.
+  void CloseChain();
+
+  TzUI_PopupMenu* SubMenu() const { return fSubMenu; }
+  TzUI_PopupMenu* ParentMenu() const { return fParentMenu; }
+  TzUI_PopupMenuItem* SelectedItem() const { return fSelectedItem; }
+  void SetSelectedItem(TzUI_PopupMenuItem* aValue) { fSelectedItem = aValue; }
+  TzUI_PopupDirection PopupDirection() const { return fPopupDirection; }
+  const TzPoint2f& PopupPoint() const { return fPopupPoint; }
+
+  float mItemSize = 20;
+  float mDelimiterSize = 10;
+  float mItemLeftOffset = 0;
+  float mItemImageSize = 16;
+  float mItemImageLeftOffset = 4;
+  float mFadeInTime = 0, mFadeOutTime = 0;
+
+ protected:
+  void DoCreate() override;
+  void DoDestroy() override;
+
+ private:
+  TzUI_PopupDirection fPopupDirection = pdDownRight;
+  TzPoint2f fPopupPoint{0, 0};
+  TzUI_PopupMenu* fSubMenu = nullptr;
+  TzUI_PopupMenu* fParentMenu = nullptr;
+  TzUI_PopupMenuItem* fSelectedItem = nullptr;
+  // Every live menu that names this one as its parent, the fading ones included.
+  std::vector<TzUI_PopupMenu*> fChildMenus;
+};
+
+class TzUI_PopupMenuItem : public TzUI_IconButton {
+ public:
+  void Click() override;
+  void DoMouseEnter() override;
+  bool DoKeyDown(const TzUI_KeyParams& aParams) override;
+  void UpdateState() override;
+
+  void CheckItem(bool aChecked);
+  void RadioItem(bool aChecked, uint8_t aGroupIndex);
+  const TzNotifyEvent& OnSubItems() const { return fOnSubItems; }
+  void SetOnSubItems(TzNotifyEvent aValue);
+  bool IsCheckItem() const { return fbCheckItem; }
+  void SetIsCheckItem(bool aValue) { fbCheckItem = aValue; }
+  uint8_t RadioGroupIndex() const { return fiRadioGroupIndex; }
+  TzUI_PopupMenuItemMark* SubItemsMark() const { return fSubItemsMark; }
+  // The menu the item lies in, or null.
+  TzUI_PopupMenu* Menu() const;
+
+ protected:
+  void DoCreate() override;
+
+ private:
+  TzNotifyEvent fOnSubItems;
+  bool fbCheckItem = false;
+  uint8_t fiRadioGroupIndex = 0;
+  TzUI_PopupMenuItemMark* fSubItemsMark = nullptr;
 };
