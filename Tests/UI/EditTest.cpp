@@ -1,5 +1,11 @@
 // The edit and the combo edit: typing from character events, the editing keys, the caret, the
 // modes and the drop-down list.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform/zpWindow.h"
 #include "UI/zUI_SkinEdit.h"
 #include "UIHarness.h"
 
@@ -176,6 +182,39 @@ TEST_F(Edits, CaretFollowsFocusWheelAndClicks) {
   edit->SetFocus();  // focus puts the caret at the end
   EXPECT_EQ(edit->CaretPos(), 3);
   EXPECT_EQ(edit->CurrentState(), edit->ActiveState());
+}
+
+// Text input from the real event pump: each UTF-16 unit is one character event; composition
+// text is not typed.
+TEST_F(Edits, SdlTextInputThroughThePumpTypesAndCompositionIsIgnored) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "needs a display";
+  TzpWindow window;
+  zpDispatchEvents();
+  window.SetEventHandler([this](const TzpEvent& aEvent) {
+    if (aEvent.Kind == pekChar) Char(aEvent.Char);
+  });
+  TzUI_Edit* edit = MakeEdit();
+  auto push = [&](Uint32 aType, const char* aText) {
+    SDL_Event e{};
+    e.type = aType;
+    if (aType == SDL_TEXTINPUT) {
+      e.text.windowID = window.Id();
+      std::strncpy(e.text.text, aText, sizeof(e.text.text) - 1);
+    } else {
+      e.edit.windowID = window.Id();
+      std::strncpy(e.edit.text, aText, sizeof(e.edit.text) - 1);
+    }
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  };
+  push(SDL_TEXTEDITING, "при");
+  push(SDL_TEXTINPUT, "Привет");
+  push(SDL_TEXTINPUT, "a");
+  push(SDL_TEXTINPUT, "\xF0\x9F\x98\x80");  // one character beyond the BMP: two units
+  zpDispatchEvents();
+  EXPECT_EQ(Utf8(edit->Text()), "Приветa\xF0\x9F\x98\x80");
+  EXPECT_EQ(edit->Text().size(), 9u);
+  EXPECT_EQ(edit->CaretPos(), 9);
+  EXPECT_EQ(fChanges, 9);
 }
 
 }  // namespace
