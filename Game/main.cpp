@@ -2,16 +2,57 @@
 #include <exception>
 
 #include "Core/zApplication.h"
+#include "Core/zEngn.h"
+#include "Core/zScript.h"
 #include "Core/zStrings.h"
 #include "Core/zSysUtils.h"
+#include "Game/zgScenes.h"
+#include "Scene/zScenes.h"
 #include "Platform/zpDisplay.h"
 #include "Platform/zpFonts.h"
 #include "Platform/zpSystem.h"
+
+namespace {
+
+// The scripted run of "-script FILE", read whole before anything starts; null without one.
+// A bad script is reported (file and line) and ends the program with a failure.
+bool LoadScript(std::unique_ptr<TzScript>& aScript) {
+  if (!IsParamPresent(u"script")) return true;
+  zpSetMessageBoxSink(true);  // a scripted run never waits for a person
+  const auto fileName = ParamValue(u"script");
+  try {
+    if (!fileName) throw EzError(std::string("-script needs a file name"));
+    aScript = TzScript::LoadFromFile(*fileName);
+  } catch (const EzError& e) {
+    ShowMessageBox(e.Message());
+    return false;
+  }
+  aScript->Install();
+  return true;
+}
+
+// The scene "-scene NAME" names, or the one the game starts with.
+TzSceneClass StartSceneClass() {
+  if (!IsParamPresent(u"scene")) return FindSceneClass(u"TzsDemo");
+  const auto name = ParamValue(u"scene");
+  return name ? FindSceneClass(*name) : nullptr;
+}
+
+TzString RegisteredSceneNames() {
+  TzString names;
+  for (const auto& name : SceneClassNames()) names += (names.empty() ? u"" : u", ") + name;
+  return names;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   SetCommandLine(argc, argv);
   if (!zpAcquireSingleInstance("Vorlan")) return 0;  // another instance runs: leave silently
   zpCloseOnExitSignals(true);                         // SIGTERM/SIGINT shut down like the close box
+  RegisterGameScenes();
+  std::unique_ptr<TzScript> script;
+  if (!LoadScript(script)) return 1;
 
   std::unique_ptr<TzApp> app;
   try {
@@ -21,8 +62,22 @@ int main(int argc, char** argv) {
   }
   gApp = app.get();
   zpAliasShippedFaces(app->MediaDir());
+  const TzSceneClass startScene = StartSceneClass();
+  if (!startScene) {
+    const TzString message = u"Unknown scene \"" + ParamValue(u"scene").value_or(TzString()) +
+                             u"\"; registered scenes: " + RegisteredSceneNames();
+    app->LogAdd(message);
+    app->SetFailed();
+    ShowMessageBox(message);
+    app.reset();
+    gApp = nullptr;
+    return 1;
+  }
   try {
-    app->Run(nullptr);
+    app->Run([&] {
+      if (script) gEngine->SetScript(script.get());
+      gEngine->Scenes()->New(startScene);
+    });
   } catch (const std::exception& e) {
     // The engine and its display controller are gone by now: the desktop mode is back.
     const TzString message = FromUtf8(e.what());

@@ -5,6 +5,7 @@
 #include "zDisplay.h"
 #include "zInput.h"
 #include "zLog.h"
+#include "zScript.h"
 #include "zSysInfo.h"
 #include "zSysUtils.h"
 #include "zWindow.h"
@@ -14,6 +15,7 @@
 #include "Render/zGLShader.h"
 #include "Render/zRender.h"
 #include "Resources/zSFS.h"
+#include "Scene/zScenes.h"
 #include "Sound/zSound.h"
 
 TzEngine* gEngine = nullptr;
@@ -34,7 +36,9 @@ TzEngine::TzEngine() {
 }
 
 TzEngine::~TzEngine() {
-  // After an exception out of Run the renderer still lives; it uses the controllers.
+  // After an exception out of Run the renderer still lives; it uses the controllers. The
+  // scenes hold its textures and go first.
+  fScenes.reset();
   fRender.reset();
   LogAdd(u"Close Sound controller...");
   gSoundManager = nullptr;
@@ -64,6 +68,7 @@ void TzEngine::Run() {
   LogSystemInfo();
   gRender = fRender.get();
   if (fRender->Check() || IsParamPresent(u"ignr_errs")) {
+    fScenes = std::make_unique<TzScenes>();
     BindWindowEvents();
     LogAdd(u"Starting Rendering...");
     try {
@@ -72,6 +77,8 @@ void TzEngine::Run() {
     } catch (const EzCloseRequested&) {
       // Stopped between two resources, before the loop ran.
     }
+    fScenes->Clear();
+    fScenes.reset();
   }
   LogAdd(u"Close Rendering controller...");
   fRender.reset();
@@ -89,6 +96,17 @@ void TzEngine::BindWindowEvents() {
   window->SetOnRender([this] { DoRender(); });
   window->SetOnPauseWindow([this] { DoPauseWindow(); });
   window->SetOnResumeWindow([this] { DoResumeWindow(); });
+  window->SetOnChar([this](char16_t aChar) { fScenes->DoChar(aChar); });
+  window->SetOnKeyDown([this](uint16_t& aKey, TzShiftState aShift) { fScenes->DoKeyDown(aKey, aShift); });
+  window->SetOnKeyUp([this](uint16_t& aKey, TzShiftState aShift) { fScenes->DoKeyUp(aKey, aShift); });
+  window->SetOnMouseMove([this](uint16_t aX, uint16_t aY, TzShiftState aShift) { fScenes->DoMouseMove(aX, aY, aShift); });
+  window->SetOnMouseDown([this](uint16_t aX, uint16_t aY, TzMouseButton aButton, TzShiftState aShift) {
+    fScenes->DoMouseDown(aX, aY, aButton, aShift);
+  });
+  window->SetOnMouseUp([this](uint16_t aX, uint16_t aY, TzMouseButton aButton, TzShiftState aShift) {
+    fScenes->DoMouseUp(aX, aY, aButton, aShift);
+  });
+  window->SetOnMouseWheel([this](uint16_t aX, uint16_t aY, int16_t aWheel) { fScenes->DoMouseWheel(aX, aY, aWheel); });
 }
 
 void TzEngine::DoRender() {
@@ -96,7 +114,16 @@ void TzEngine::DoRender() {
   fCounter->Update();
   const float dt = fUpdateSpeedMultiplier * fCounter->TimeDelta();
   fInput->Update(dt);
+  fScenes->Update(dt);
   fSound->Update();
+  if (fScenes->Count() == 0) Close();
+  if (fScript) fScript->AfterFrame(*fScriptTarget);
+}
+
+void TzEngine::SetScript(TzScript* aScript) {
+  fScript = aScript;
+  fScriptTarget = aScript ? std::make_unique<TzEngineScriptTarget>(*this) : nullptr;
+  if (fRender && fRender->Window()) fRender->Window()->SetScripted(aScript != nullptr);
 }
 
 void TzEngine::DoPauseWindow() { fSound->Pause(); }

@@ -13,6 +13,9 @@ class TzInput;
 class TzSFSLoader;
 class TzSoundManager;
 class TzRender;
+class TzScenes;
+class TzScript;
+class TzScriptTarget;
 
 // Thrown at a safe point of the start-up (between two resources) once an exit signal asked
 // the program to close: the start-up stops there and the run ends with the usual shut-down.
@@ -40,10 +43,15 @@ class TzEngine {
   TzSFSLoader& SFS() { return *fSFS; }
   TzSoundManager& Sound() { return *fSound; }
   TzCounter& Counter() { return *fCounter; }
+  // Exists only while Run executes (after the hardware check).
+  TzScenes* Scenes() { return fScenes.get(); }
   // Exists only while Run executes.
   TzRender* Render() { return fRender.get(); }
   const TzCallback& EnterPoint() const { return fEnterPoint; }
   void SetEnterPoint(TzCallback aEnterPoint) { fEnterPoint = std::move(aEnterPoint); }
+  // A scripted run drives the frames from now on (the script stays the caller's); real input is
+  // ignored and the window counts as active. Call it once the renderer exists (the enter point).
+  void SetScript(TzScript* aScript);
   float UpdateSpeedMultiplier() const { return fUpdateSpeedMultiplier; }
   void SetUpdateSpeedMultiplier(float aValue) { fUpdateSpeedMultiplier = aValue; }
 
@@ -59,6 +67,9 @@ class TzEngine {
 
   std::unique_ptr<TzCounter> fCounter;
   std::unique_ptr<TzRender> fRender;
+  std::unique_ptr<TzScenes> fScenes;
+  TzScript* fScript = nullptr;
+  std::unique_ptr<TzScriptTarget> fScriptTarget;
   TzCallback fEnterPoint;
   std::unique_ptr<TzDisplay> fDisplay;
   std::unique_ptr<TzInput> fInput;

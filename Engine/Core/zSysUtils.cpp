@@ -11,6 +11,18 @@ std::vector<TzString>& Args() {
   static std::vector<TzString> args;
   return args;
 }
+
+// An argument less one leading "/" or "-"; nullopt for arguments that are no switch.
+std::optional<std::u16string_view> SwitchOf(std::u16string_view aArg) {
+  if (aArg.empty() || (aArg[0] != u'/' && aArg[0] != u'-')) return std::nullopt;
+  return aArg.substr(1);
+}
+
+// Switches followed by a value, which is never read as a switch ("-script safe.txt").
+bool TakesValue(std::u16string_view aArg) {
+  const auto name = SwitchOf(aArg);
+  return name && (SameText(*name, u"script") || SameText(*name, u"scene"));
+}
 }  // namespace
 
 void SetCommandLine(int aArgc, const char* const* aArgv) {
@@ -26,10 +38,25 @@ bool IsParamPresent(const TzString& aName) {
   for (size_t i = 1; i < args.size(); ++i) {
     std::u16string_view arg = args[i];
     if (arg.empty()) continue;
+    const bool skipValue = TakesValue(arg);
     if (arg[0] == u'/' || arg[0] == u'-') arg.remove_prefix(1);
     if (StartsText(aName, arg)) return true;
+    if (skipValue) ++i;
   }
   return false;
+}
+
+std::optional<TzString> ParamValue(const TzString& aName) {
+  const auto& args = Args();
+  for (size_t i = 1; i < args.size(); ++i) {
+    const auto name = SwitchOf(args[i]);
+    if (name && SameText(*name, aName)) {
+      if (i + 1 < args.size()) return args[i + 1];
+      return std::nullopt;
+    }
+    if (TakesValue(args[i])) ++i;
+  }
+  return std::nullopt;
 }
 
 void ShowMessageBox(const TzString& aText, const TzString& aCaption) { zpShowMessageBox(aText, aCaption); }

@@ -1,6 +1,7 @@
 // System helpers: command-line switches, message boxes, file search, font registration.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "zTypes.h"
@@ -10,7 +11,11 @@ void SetCommandLine(int aArgc, const char* const* aArgv);
 void SetCommandLine(const std::vector<TzString>& aArgs);
 // True when an argument, less one leading "/" or "-", begins with aName (letter case ignored):
 // "-SAFEMODE" counts as "safe". Empty arguments are skipped.
+// The values of the switches "script" and "scene" are skipped: "-script safe.txt" is no "safe".
 bool IsParamPresent(const TzString& aName);
+// The argument after the switch named exactly aName ("-scene TzsDemo" gives "TzsDemo"); nothing
+// when the switch is absent or last.
+std::optional<TzString> ParamValue(const TzString& aName);
 
 void ShowMessageBox(const TzString& aText, const TzString& aCaption = TzString());
 

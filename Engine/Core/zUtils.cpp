@@ -1,11 +1,31 @@
 #include "zUtils.h"
 
+#include <random>
 #include <vector>
 
 #include "zStreams.h"
 #include "zStrings.h"
 #include "Platform/zpFiles.h"
 #include "Platform/zpSystem.h"
+#include "Platform/zpTime.h"
+
+namespace {
+
+std::mt19937& RandomSource() {
+  static std::mt19937 source(0);
+  return source;
+}
+
+}  // namespace
+
+uint32_t Random(uint32_t aRange) {
+  // The top of a 32-bit draw scaled to the range: the same sequence on every system.
+  return static_cast<uint32_t>((static_cast<uint64_t>(RandomSource()()) * aRange) >> 32);
+}
+
+void RandSeed(uint32_t aSeed) { RandomSource().seed(aSeed); }
+
+void Randomize() { RandSeed(zpTickCount()); }
 
 const std::array<float, 256> ByteToFloat = [] {
   std::array<float, 256> table{};

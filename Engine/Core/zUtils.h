@@ -9,6 +9,13 @@
 
 class TzStream;
 
+// The engine's one random source: a uniform integer below aRange (0 when aRange is 0).
+uint32_t Random(uint32_t aRange);
+// Restarts the sequence from aSeed; Randomize seeds it from the millisecond tick, which a
+// scripted run drives, so its runs repeat.
+void RandSeed(uint32_t aSeed);
+void Randomize();
+
 // i / 255 for every byte value.
 extern const std::array<float, 256> ByteToFloat;
 

@@ -142,11 +142,20 @@ void TzWindow::SetWindowStyle(TzWindowStyle aValue) {
   fWindowStyle = aValue;
 }
 
-bool TzWindow::Active() const { return fHandle->Active(); }
+bool TzWindow::Active() const { return fScripted || fHandle->Active(); }
 
-TzPoint2i TzWindow::MousePos() const { return fHandle->MousePos(); }
+TzPoint2i TzWindow::MousePos() const { return fScripted ? fScriptedMouse : fHandle->MousePos(); }
+
+void TzWindow::Inject(const TzpEvent& aEvent) {
+  if (aEvent.Kind >= pekMouseMove && aEvent.Kind <= pekMouseWheel) fScriptedMouse = {aEvent.X, aEvent.Y};
+  fInjecting = true;
+  HandleEvent(aEvent);
+  fInjecting = false;
+}
 
 void TzWindow::HandleEvent(const TzpEvent& aEvent) {
+  const bool input = aEvent.Kind >= pekKeyDown && aEvent.Kind <= pekMouseWheel;
+  if (input && fScripted && !fInjecting) return;
   switch (aEvent.Kind) {
     case pekResize:
       if (fOnResize) fOnResize();

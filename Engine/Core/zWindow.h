@@ -87,6 +87,11 @@ class TzWindow {
   // Cursor position in client coordinates.
   TzPoint2i MousePos() const;
   bool Terminated() const { return fTerminated; }
+  // A scripted run: the system's keyboard and mouse input is ignored, the window counts as
+  // active, the cursor is where the script put it, and Inject delivers the script's events.
+  void SetScripted(bool aValue) { fScripted = aValue; }
+  bool Scripted() const { return fScripted; }
+  void Inject(const TzpEvent& aEvent);
 
   const TzKeyEvent& OnKeyDown() const { return fOnKeyDown; }
   const TzKeyEvent& OnKeyUp() const { return fOnKeyUp; }
@@ -130,6 +135,9 @@ class TzWindow {
   TzWindowStyle fWindowStyle = 0;
   bool fTerminated = false;
   bool fWindowInPause = false;
+  bool fScripted = false;
+  bool fInjecting = false;
+  TzPoint2i fScriptedMouse;
 };
 
 // A window with a rendering surface that runs the main loop.

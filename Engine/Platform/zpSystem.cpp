@@ -24,6 +24,7 @@ extern char** environ;
 
 namespace {
 std::function<void(const TzString&, const TzString&)> gMessageBoxHandler;
+bool gMessageBoxSink = false;
 }
 
 void zpSetMessageBoxHandler(std::function<void(const TzString&, const TzString&)> aHandler) {
@@ -43,6 +44,8 @@ TzString zpMessageBoxText(const TzString& aText) {
   return result;
 }
 
+void zpSetMessageBoxSink(bool aOn) { gMessageBoxSink = aOn; }
+
 void zpShowMessageBox(const TzString& aText, const TzString& aCaption) {
   // The box breaks lines at LF only; texts keep the CR LF of the log and the language table.
   const TzString text = zpMessageBoxText(aText);
@@ -51,7 +54,7 @@ void zpShowMessageBox(const TzString& aText, const TzString& aCaption) {
     return;
   }
   const char* sink = std::getenv(kMessageBoxSinkEnv);
-  if (sink && std::strcmp(sink, "stderr") == 0) {
+  if (gMessageBoxSink || (sink && std::strcmp(sink, "stderr") == 0)) {
     std::fprintf(stderr, "[message box] %s%s%s\n", ToUtf8(aCaption).c_str(), aCaption.empty() ? "" : ": ",
                  ToUtf8(text).c_str());
     return;

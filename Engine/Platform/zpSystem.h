@@ -14,6 +14,9 @@ constexpr const char* kMessageBoxSinkEnv = "VORLAN_MESSAGEBOX";  // value "stder
 void zpShowMessageBox(const TzString& aText, const TzString& aCaption = TzString());
 // The text as the box shows it: CR LF and lone CR become LF.
 TzString zpMessageBoxText(const TzString& aText);
+// Every message box goes to stderr and returns at once, as with the environment variable
+// (scripted runs, which never wait for a person).
+void zpSetMessageBoxSink(bool aOn);
 // Test hook: every message box goes to aHandler instead; empty restores the default.
 void zpSetMessageBoxHandler(std::function<void(const TzString& aText, const TzString& aCaption)> aHandler);
 
