@@ -16,6 +16,7 @@ void TzsDemo::Initializate() {
   BuildWeather();
   BuildScreen();
   MoveLights();
+  AddTimeEvent(1.0f, [this] { ShowSubTitle(u"Дождь не кончится до утра.", 2.5f); });
 }
 
 void TzsDemo::BuildSky() {

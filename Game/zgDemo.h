@@ -1,6 +1,6 @@
 // The demonstration scene: a rainy night street in eight parallax layers, from the sky to the
 // screen, with pictures, patterns, animations and plain rectangles under a moving point light
-// and a sweeping spot light, while the camera pans and zooms.
+// and a sweeping spot light, while the camera pans and zooms; a subtitle shows from 1 to 3.5 s.
 #pragma once
 
 #include "Scene/zStdScene.h"

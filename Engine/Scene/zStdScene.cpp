@@ -12,7 +12,11 @@
 #include "Platform/zpTime.h"
 #include "Render/zRender.h"
 #include "Sound/zSound.h"
+#include "Core/zStrings.h"
 #include "UI/zUI_Animation.h"
+#include "UI/zUI_Controls.h"
+#include "UI/zUI_Fonts.h"
+#include "UI/zUI_Skins.h"
 
 namespace {
 
@@ -65,14 +69,38 @@ void TzStdScene::Initializate() {
   if (ThemeClass()) fUI->SetTheme(ThemeClass());
   const TzPoint2i client = SceneClientSize();
   fUI->SetSize({static_cast<float>(client.X), static_cast<float>(client.Y)});
+  TzUI_Modality* main = fUI->MainModality();
+  fFPSLabel = TzUI_Object::Create<TzUI_Label>(main);
+  fFPSLabel->SetBounds(10, 0, 300, 100);
+  fFPSLabel->SetVisible(GameSetting(u"ShowFPS"));
   fCanShowSubtitles = GameSetting(u"ShowSubtitles");
   for (auto& layer : fLayers) layer = std::make_unique<TzSpriteLayer>();
+  fSubTitleTimeOut = 0;
+  fSubTitleBackground = TzUI_Object::Create<TzUI_Shape>(main);
+  fSubTitleBackground->SetShapeKind(skRect);
+  fSubTitleBackground->Shape()->SetColor({0, 0, 0, 0.4f});
+  fSubTitleBackground->Shape()->SetBorderWidth(1);
+  fSubTitleBackground->Shape()->SetBorderColor({0, 0, 0, 0.4f});
+  fSubTitleLabel = TzUI_Object::Create<TzUI_Label>(main);
+  fSubTitleLabel->SetAnchors(SetOf16({akTop}));
+  fSubTitleLabel->SetAlignment(taCenter);
+  fSubTitleLabel->SetVerticalAlignment(taVerticalCenter);
+  fSubTitleLabel->Font().SetHeight(16);
+  fSubTitleLabel->Font().SetName(u"Tahoma");
+  fSubTitleLabel->SetColor({1, 1, 1, 1});
+  fSubTitleLabel->SetWordBreak(true);
+  // Nothing to show yet: an empty box would darken the screen's corner.
+  fSubTitleLabel->Hide();
+  fSubTitleBackground->Hide();
   if (gSoundManager) gSoundManager->SetEnvironment(etGeneric);
 }
 
 void TzStdScene::Finalizate() {
   fTimeEventList.clear();
   for (auto& layer : fLayers) layer.reset();
+  fFPSLabel = nullptr;
+  fSubTitleLabel = nullptr;
+  fSubTitleBackground = nullptr;
   fUI.reset();
 }
 
@@ -142,6 +170,40 @@ void TzStdScene::BrightStep(float aTimeDelta) {
   if (gRender && gRender->Effects()) gRender->Effects()->mSettings.AddColor = add;
 }
 
+void TzStdScene::HideSubTitle() {
+  fSubTitleLabel->Hide();
+  fSubTitleBackground->Hide();
+  fSubTitleLabel->SetText(TzString());
+}
+
+void TzStdScene::SubTitleStep(float aTimeDelta) {
+  if (fSubTitleTimeOut <= 0) return;
+  fSubTitleTimeOut -= aTimeDelta;
+  if (fSubTitleTimeOut <= 0) HideSubTitle();
+}
+
+void TzStdScene::ShowSubTitle(const TzString& aText, float aTimeOut) {
+  if (!fCanShowSubtitles) return;
+  fSubTitleTimeOut = aTimeOut;
+  TzUI_Label* label = fSubTitleLabel;
+  label->SetText(aText);
+  label->SetRight(label->Left() + label->GetTextSize().X + 50);
+  label->SetBottom(label->Top() + label->GetTextSize().Y + 20);
+  const float height = label->Height(), uiHeight = fUI->Size().Y;
+  label->SetBounds(label->Left(), uiHeight - height, label->Width(), height);
+  fSubTitleBackground->SetBounds(label->Left(), label->Top(), label->Width(), label->Height());
+  fSubTitleBackground->ApplyMargins(7, 7, 7, 7);
+  label->Show(false);
+  fSubTitleBackground->Show(false);
+}
+
+void TzStdScene::SetSubTitle(const TzString& aText) {
+  if (aText.empty())
+    HideSubTitle();
+  else if (aText != fSubTitleLabel->Text())
+    ShowSubTitle(aText, -1);
+}
+
 void TzStdScene::AddTimeEvent(float aStartTime, TzCallbackObj aCallback) {
   auto event = std::make_unique<TzStdSceneTimeEvent>();
   event->mTime = aStartTime;
@@ -171,7 +233,9 @@ void TzStdScene::DrawScreenLayerAndUI(float aTimeDelta, bool aInsideCapture) {
 void TzStdScene::Update(float aTimeDelta) {
   FadeStep(aTimeDelta);
   BrightStep(aTimeDelta);
+  SubTitleStep(aTimeDelta);
   TimeEventsStep(aTimeDelta);
+  if (gEngine) fFPSLabel->SetText(u"FPS: " + UIntToStr(gEngine->Counter().FPS()));
   TzEffects* effects = gRender ? gRender->Effects() : nullptr;
   if (effects) {
     effects->Update(aTimeDelta);
@@ -195,6 +259,17 @@ void TzStdScene::PauseKeyStep() {
 void TzStdScene::EnterPause() {
   fPaused = true;
   TzUI_Modality* modality = fUI->OpenModality(true, true);
+  auto* box = TzUI_Object::Create<TzUI_Shape>(modality);
+  box->SetBounds(0, 0, 800, 600);
+  box->SetAnchors(0);
+  box->Shape()->SetColor({0, 0, 0, 0.5f});
+  box->Shape()->SetBorderColor({1, 1, 1, 0.5f});
+  auto* label = TzUI_Object::Create<TzUI_Label>(fUI->CurrentModality());
+  label->SetBounds(0, 0, 300, 100);
+  label->SetAnchors(0);
+  label->SetText(u"... Пауза ...");
+  label->Font().SetHeight(24);
+  label->SetAlignment(taCenter);
   // A click outside the pause box closes it, and the game goes on.
   modality->SetOnDestroy([this](void*) {
     SetUpdateSpeed(1);

@@ -12,6 +12,8 @@
 #include "UI/zUI_Object.h"
 
 class b2Body;
+class TzUI_Label;
+class TzUI_Shape;
 
 struct TzStdSceneTimeEvent {
   float mTime = 0;  // seconds left
@@ -47,6 +49,11 @@ class TzStdScene : public TzScene {
   void FadeOut(float aTime, bool aDoDie);
   void BrightIn(float aTime);
   void BrightOut(float aTime, bool aDoDie);
+  // Shows a subtitle at the bottom of the screen for aTimeOut seconds (not positive: until it
+  // is replaced); nothing when the player turned subtitles off.
+  void ShowSubTitle(const TzString& aText, float aTimeOut);
+  // Empty hides the subtitle; another text shows it without a time-out; the same text stays.
+  void SetSubTitle(const TzString& aText);
   // Runs aCallback once aStartTime seconds of scene time have passed.
   void AddTimeEvent(float aStartTime, TzCallbackObj aCallback);
   // Positions the seven world-layer cameras, each scaled by its parallax factor.
@@ -71,6 +78,8 @@ class TzStdScene : public TzScene {
   float Speed(TzStdSceneLayer aLayer) const { return fSpeeds[aLayer]; }
   void SetSpeed(TzStdSceneLayer aLayer, float aValue) { fSpeeds[aLayer] = aValue; }
   bool Paused() const { return fPaused; }
+  TzUI_Label* FPSLabel() const { return fFPSLabel; }
+  TzUI_Label* SubTitleLabel() const { return fSubTitleLabel; }
   size_t TimeEventCount() const { return fTimeEventList.size(); }
 
   bool mLocked = false;
@@ -83,6 +92,8 @@ class TzStdScene : public TzScene {
 
  private:
   void FadeStep(float aTimeDelta);
+  void SubTitleStep(float aTimeDelta);
+  void HideSubTitle();
   void BrightStep(float aTimeDelta);
   void TimeEventsStep(float aTimeDelta);
   void PauseKeyStep();
@@ -92,12 +103,16 @@ class TzStdScene : public TzScene {
 
   std::array<std::unique_ptr<TzSpriteLayer>, kStdSceneLayerCount> fLayers;
   std::unique_ptr<TzUI_Application> fUI;
+  TzUI_Label* fFPSLabel = nullptr;
   std::array<float, kStdSceneWorldLayerCount> fSpeeds{};
   float fFadeIn = 0, fFadeOut = 0, fFadeInTime = 0, fFadeOutTime = 0;
   bool fDieAfterFadeOut = false;
   float fBrightIn = 0, fBrightOut = 0, fBrightInTime = 0, fBrightOutTime = 0;
   bool fDieAfterBrightOut = false;
   bool fCanShowSubtitles = true;
+  float fSubTitleTimeOut = 0;
+  TzUI_Label* fSubTitleLabel = nullptr;
+  TzUI_Shape* fSubTitleBackground = nullptr;
   std::vector<std::unique_ptr<TzStdSceneTimeEvent>> fTimeEventList;
   bool fPaused = false;
   uint32_t fPausedTime = 0;

@@ -158,7 +158,7 @@ class GameProcess {
   }
   void Signal(int aSignal) { kill(fPid, aSignal); }
 
- private:
+  // The game of aFolder with the test environment (null audio, message boxes to stderr).
   static ProcessSpec GameSpec(const GameFolder& aFolder, const std::vector<std::string>& aArgs,
                               const std::map<std::string, std::string>& aEnv) {
     ProcessSpec spec;
@@ -172,6 +172,7 @@ class GameProcess {
     return spec;
   }
 
+ private:
   pid_t fPid = -1;
   std::optional<int> fExitCode;
 };

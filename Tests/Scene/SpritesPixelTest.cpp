@@ -66,6 +66,22 @@ TEST_F(SpriteTest, PatternStaysFixedToTheScreenWhileItsBoxMoves) {
   EXPECT_EQ(fRender->mTextureDrawRect.RepeatOffset.X, 0);  // nothing left for the next sprite
 }
 
+TEST_F(SpriteTest, FramePastTheSheetGridDrawsNothing) {
+  // 512 x 256 in cells of 100: 13 frames by the sprite's count, 10 in the renderer's grid.
+  AddTexture(u"T:sheet", 512, 256, {255, 0, 0, 255});
+  TzSpriteLayer layer;
+  auto* anim = layer.NewAnim(u"T:sheet", u"", 0, 0, 4, 4, 1, 100, 100, 10);
+  ASSERT_EQ(anim->FramesCount(), 13u);
+  anim->mAnimActive = false;
+  for (const auto& [frame, drawn] : {std::pair{3, true}, {9, true}, {10, false}, {12, false}}) {
+    anim->SetAnimPos(static_cast<float>(frame));
+    Clear();
+    layer.Draw(0.01f);
+    EXPECT_EQ(anim->Frame(), frame);
+    EXPECT_EQ(Near(At(64, 64), {255, 0, 0}), drawn) << "frame " << frame << ": " << At(64, 64);
+  }
+}
+
 TEST_F(SpriteTest, MissingPictureIsReportedAndDrawsNothing) {
   TzSpriteLayer layer;
   auto* sprite = layer.NewImage(u"Nowhere:missing.png", u"", 0, 0, 4, 4, 1);

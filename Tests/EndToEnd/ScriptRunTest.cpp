@@ -1,0 +1,195 @@
+// The game driven by "-script": bad scripts, "-scene", repeatable frames, pause, subtitles and
+// the demo's parallax, read from the screenshots the runs write.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "GameProcess.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Small, without screen effects (their noise follows the clock) and without the FPS read-out.
+const char* kScriptSettings =
+    "[Render]\r\nWidth=320\r\nHeight=240\r\nFullScreen=0\r\nPostEffects=0\r\n"
+    "[System]\r\nLanguage=English\r\n[Game]\r\nShowFPS=0\r\n";
+
+struct Picture {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Rgb;
+  const uint8_t* At(int aX, int aY) const { return &Rgb[(static_cast<size_t>(aY) * Width + aX) * 3]; }
+};
+
+std::optional<Picture> ReadPng(const fs::path& aFile) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, aFile.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGB;
+  Picture p;
+  p.Width = static_cast<int>(image.width);
+  p.Height = static_cast<int>(image.height);
+  p.Rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.Rgb.data(), 0, nullptr)) return std::nullopt;
+  return p;
+}
+
+// Pixels whose three channels all exceed aLevel inside a box.
+int BrightPixels(const Picture& aPicture, int aLeft, int aTop, int aRight, int aBottom, int aLevel = 200) {
+  int count = 0;
+  for (int y = aTop; y < aBottom; ++y)
+    for (int x = aLeft; x < aRight; ++x) {
+      const uint8_t* p = aPicture.At(x, y);
+      if (p[0] > aLevel && p[1] > aLevel && p[2] > aLevel) ++count;
+    }
+  return count;
+}
+
+// Pixels that differ by more than a little between two pictures of one size.
+int DifferentPixels(const Picture& a, const Picture& b) {
+  int count = 0;
+  for (size_t i = 0; i + 2 < a.Rgb.size(); i += 3)
+    if (std::abs(a.Rgb[i] - b.Rgb[i]) + std::abs(a.Rgb[i + 1] - b.Rgb[i + 1]) + std::abs(a.Rgb[i + 2] - b.Rgb[i + 2]) > 6)
+      ++count;
+  return count;
+}
+
+struct RunResult {
+  int ExitCode = -1000;
+  std::string Stderr;
+};
+
+// Runs the game with aArgs in aFolder until it ends; message boxes reach stderr only because
+// the script asks for it (the test's own sink is switched off).
+RunResult RunGame(GameFolder& aFolder, const std::vector<std::string>& aArgs) {
+  ProcessSpec spec = GameProcess::GameSpec(aFolder, aArgs, {});
+  spec.Env.erase("VORLAN_MESSAGEBOX");
+  spec.Unset = {"VORLAN_MESSAGEBOX"};
+  spec.StderrFile = (aFolder.Dir() / "stderr.txt").string();
+  GameProcess game(spec);
+  EXPECT_TRUE(game.Started());
+  const auto code = game.Wait(240s);
+  EXPECT_TRUE(code.has_value()) << "the game did not end";
+  return {code.value_or(-1000), aFolder.ReadFile("stderr.txt")};
+}
+
+// A game folder with the script "run.txt"; the run's screenshots land beside it.
+RunResult RunScript(GameFolder& aFolder, const std::string& aScript, const std::vector<std::string>& aMoreArgs = {}) {
+  aFolder.WriteFile("zSettings.ini", kScriptSettings);
+  aFolder.WriteFile("run.txt", aScript);
+  std::vector<std::string> args{"-script", (aFolder.Dir() / "run.txt").string()};
+  args.insert(args.end(), aMoreArgs.begin(), aMoreArgs.end());
+  return RunGame(aFolder, args);
+}
+
+Picture Shot(const GameFolder& aFolder, const std::string& aName) {
+  auto p = ReadPng(aFolder.Dir() / aName);
+  EXPECT_TRUE(p.has_value()) << aName << " was not written";
+  return p.value_or(Picture{});
+}
+
+}  // namespace
+
+TEST(ScriptRun, BadScriptNamesFileAndLineAndEndsBeforeTheFirstFrame) {
+  struct Case {
+    std::string Script, Expected;
+  } cases[] = {
+      {"wait 10\nwait ten\n", "run.txt:2: "},
+      {"# comment\n\nscreenshot ../up.png\n", "run.txt:3: "},
+      {"screenshot shots/a.png\n", "run.txt:1: "},
+      {"screenshot a.bmp\n", "run.txt:1: "},
+      {"key down Nokey\n", "run.txt:1: unknown key \"Nokey\""},
+      {"mouse down left 10\n", "run.txt:1: usage: mouse down|up BUTTON X Y"},
+      {"click 10 70000\n", "run.txt:1: "},
+      {"wait 1\njump 3\n", "run.txt:2: unknown command \"jump\""},
+  };
+  for (const auto& c : cases) {
+    GameFolder folder;
+    const RunResult run = RunScript(folder, c.Script);
+    EXPECT_NE(run.ExitCode, 0) << c.Script;
+    EXPECT_NE(run.Stderr.find(c.Expected), std::string::npos) << c.Script << "\nstderr: " << run.Stderr;
+    EXPECT_FALSE(folder.LogHas("Starting Rendering...")) << c.Script;
+  }
+  GameFolder folder;
+  folder.WriteFile("zSettings.ini", kScriptSettings);
+  const RunResult missing = RunGame(folder, {"-script", (folder.Dir() / "absent.txt").string()});
+  EXPECT_NE(missing.ExitCode, 0);
+  EXPECT_NE(missing.Stderr.find("absent.txt"), std::string::npos) << missing.Stderr;
+}
+
+TEST(ScriptRun, UnknownSceneLogsTheRegisteredNamesAndFails) {
+  GameFolder folder;
+  const RunResult run = RunScript(folder, "quit\n", {"-scene", "TzsNoSuchScene"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_TRUE(folder.LogHas("Unknown scene \"TzsNoSuchScene\"; registered scenes: TzsDemo")) << run.Stderr;
+  EXPECT_FALSE(folder.LogHas("Starting Rendering..."));
+  EXPECT_FALSE(folder.LogHas("Correctly finished"));
+}
+
+TEST(ScriptRun, SameScriptTwiceGivesTheSameFramesAndASwitchValueIsNoSwitch) {
+  // The script is called "safe.txt": its name must not switch safe mode on.
+  const std::string script = "wait 40\nkey down Space\nwait 3\nkey up Space\nclick 100 100\nwait 20\nscreenshot a.png\nquit\n";
+  GameFolder first, second;
+  for (GameFolder* folder : {&first, &second}) {
+    folder->WriteFile("zSettings.ini", kScriptSettings);
+    folder->WriteFile("safe.txt", script);
+    const RunResult run = RunGame(*folder, {"-script", (folder->Dir() / "safe.txt").string(), "-scene", "tzsdemo"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_TRUE(folder->LogHas("Correctly finished"));
+    EXPECT_EQ(folder->ReadFile("zSettings.ini").find("Width=1024"), std::string::npos) << "safe mode was switched on";
+  }
+  const std::string a = first.ReadFile("a.png"), b = second.ReadFile("a.png");
+  ASSERT_FALSE(a.empty());
+  EXPECT_EQ(a, b) << "two runs of one script gave different frames";
+}
+
+TEST(ScriptRun, PauseTogglesOnceWithinItsDebounceAndFreezesTheScene) {
+  GameFolder folder;
+  // Pause held for a third of a second: one toggle, not twenty.
+  const RunResult run = RunScript(folder,
+                            "wait 30\nscreenshot run1.png\nwait 6\nscreenshot run2.png\n"
+                            "key down Pause\nwait 20\nkey up Pause\nwait 2\nscreenshot paused1.png\n"
+                            "wait 40\nscreenshot paused2.png\n"
+                            "key down Pause\nwait 1\nkey up Pause\nwait 10\nscreenshot resumed.png\nquit\n");
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  const Picture run1 = Shot(folder, "run1.png"), run2 = Shot(folder, "run2.png");
+  const Picture paused1 = Shot(folder, "paused1.png"), paused2 = Shot(folder, "paused2.png");
+  const Picture resumed = Shot(folder, "resumed.png");
+  EXPECT_GT(DifferentPixels(run1, run2), 500) << "the demo does not move";
+  EXPECT_EQ(DifferentPixels(paused1, paused2), 0) << "the paused scene moved on";
+  EXPECT_GT(DifferentPixels(run2, paused1), 500) << "no pause box";
+  EXPECT_GT(DifferentPixels(paused2, resumed), 500) << "the pause did not end";
+}
+
+TEST(ScriptRun, SubtitleShowsAndHidesOnTime) {
+  GameFolder folder;
+  // The demo shows its subtitle from 1.0 to 3.5 s.
+  const RunResult run = RunScript(folder,
+                            "wait 30\nscreenshot before.png\nwait 60\nscreenshot during.png\n"
+                            "wait 150\nscreenshot after.png\nquit\n");
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  auto bright = [&](const char* aName) {
+    const Picture p = Shot(folder, aName);
+    return p.Width ? BrightPixels(p, 0, p.Height - 40, p.Width, p.Height) : -1;
+  };
+  EXPECT_LT(bright("before.png"), 10);
+  EXPECT_GT(bright("during.png"), 40) << "no white text at the bottom";
+  EXPECT_LT(bright("after.png"), 10);
+}
+
+TEST(ScriptRun, DemoLayersMoveAtTheirOwnParallaxAfterPanAndZoom) {
+  GameFolder folder;
+  const RunResult run = RunScript(folder, "screenshot start.png\nwait 300\nscreenshot moved.png\nquit\n");
+  ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+  const Picture start = Shot(folder, "start.png"), moved = Shot(folder, "moved.png");
+  ASSERT_EQ(start.Width, 320);
+  EXPECT_GT(DifferentPixels(start, moved), 5000);
+  // Kept for people to look at.
+  const fs::path out = fs::path(VORLAN_BIN_DIR).parent_path() / "screenshots";
+  fs::create_directories(out);
+  fs::copy_file(folder.Dir() / "moved.png", out / "demo.png", fs::copy_options::overwrite_existing);
+}
