@@ -259,8 +259,9 @@ TEST(TexData, UnknownExtensionShowsTheMessageAndLeavesNoData) {
   EXPECT_FALSE(LoadBytes(d, EncodeBmp(3, 2, 24, kPixels3x2), u".bmp"));  // callers pass upper case
   zpSetMessageBoxHandler({});
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0], u"Unknown file format!\r.GIF");
-  EXPECT_EQ(shown[1], u"Unknown file format!\r.bmp");
+  // The box breaks the line at the CR the message carries.
+  EXPECT_EQ(shown[0], u"Unknown file format!\n.GIF");
+  EXPECT_EQ(shown[1], u"Unknown file format!\n.bmp");
   ExpectEmpty(d);
 }
 
