@@ -86,7 +86,7 @@ class GameFolder {
 };
 
 // How to start a program: its environment is the test's, changed by Env and Unset.
-struct ProcessSpec {
+struct ProcessLaunch {
   std::string Program;
   std::vector<std::string> Args;
   std::map<std::string, std::string> Env;  // added or replaced
@@ -100,11 +100,11 @@ class GameProcess {
  public:
   GameProcess(const GameFolder& aFolder, const std::vector<std::string>& aArgs,
               const std::map<std::string, std::string>& aEnv = {})
-      : GameProcess(GameSpec(aFolder, aArgs, aEnv)) {}
+      : GameProcess(GameLaunch(aFolder, aArgs, aEnv)) {}
 
-  explicit GameProcess(const ProcessSpec& aSpec) {
-    std::vector<std::string> args{aSpec.Program};
-    args.insert(args.end(), aSpec.Args.begin(), aSpec.Args.end());
+  explicit GameProcess(const ProcessLaunch& aLaunch) {
+    std::vector<std::string> args{aLaunch.Program};
+    args.insert(args.end(), aLaunch.Args.begin(), aLaunch.Args.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -114,8 +114,8 @@ class GameProcess {
       const size_t eq = kv.find('=');
       if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
-    for (const auto& [k, v] : aSpec.Env) env[k] = v;
-    for (const auto& k : aSpec.Unset) env.erase(k);
+    for (const auto& [k, v] : aLaunch.Env) env[k] = v;
+    for (const auto& k : aLaunch.Unset) env.erase(k);
     std::vector<std::string> envStrings;
     for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
     std::vector<char*> envp;
@@ -123,11 +123,11 @@ class GameProcess {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (!aSpec.WorkDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, aSpec.WorkDir.c_str());
-    if (!aSpec.StdoutFile.empty())
-      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, aSpec.StdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!aSpec.StderrFile.empty())
-      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, aSpec.StderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!aLaunch.WorkDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, aLaunch.WorkDir.c_str());
+    if (!aLaunch.StdoutFile.empty())
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, aLaunch.StdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!aLaunch.StderrFile.empty())
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, aLaunch.StderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (posix_spawn(&fPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) fPid = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -159,17 +159,17 @@ class GameProcess {
   void Signal(int aSignal) { kill(fPid, aSignal); }
 
   // The game of aFolder with the test environment (null audio, message boxes to stderr).
-  static ProcessSpec GameSpec(const GameFolder& aFolder, const std::vector<std::string>& aArgs,
+  static ProcessLaunch GameLaunch(const GameFolder& aFolder, const std::vector<std::string>& aArgs,
                               const std::map<std::string, std::string>& aEnv) {
-    ProcessSpec spec;
-    spec.Program = aFolder.Game().string();
-    spec.Args = aArgs;
-    spec.Env = {{"VORLAN_MESSAGEBOX", "stderr"},
+    ProcessLaunch launch;
+    launch.Program = aFolder.Game().string();
+    launch.Args = aArgs;
+    launch.Env = {{"VORLAN_MESSAGEBOX", "stderr"},
                 {"ALSOFT_DRIVERS", "null"},
                 {"SDL_AUDIODRIVER", "dummy"},
                 {"VORLAN_INSTANCE", aFolder.Dir().filename().string()}};  // a private single-instance name
-    for (const auto& [k, v] : aEnv) spec.Env[k] = v;
-    return spec;
+    for (const auto& [k, v] : aEnv) launch.Env[k] = v;
+    return launch;
   }
 
  private:

@@ -40,16 +40,16 @@ class PCInfoRun {
     fs::create_directories(fFolder.Path() / "cwd");
     fs::create_directories(fFolder.Path() / "out");
     fs::copy_file(fs::path(VORLAN_BIN_DIR) / "pcinfo", Program());
-    ProcessSpec spec;
-    spec.Program = Program().string();
-    spec.Args = aArgs;
-    spec.Env = {{"VORLAN_MESSAGEBOX", "stderr"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
-    for (const auto& [k, v] : aEnv) spec.Env[k] = v;
-    spec.Unset = aUnset;
-    spec.WorkDir = WorkDir().string();
-    spec.StdoutFile = (fFolder.Path() / "out" / "stdout").string();
-    spec.StderrFile = (fFolder.Path() / "out" / "stderr").string();
-    fProcess = std::make_unique<GameProcess>(spec);
+    ProcessLaunch launch;
+    launch.Program = Program().string();
+    launch.Args = aArgs;
+    launch.Env = {{"VORLAN_MESSAGEBOX", "stderr"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}};
+    for (const auto& [k, v] : aEnv) launch.Env[k] = v;
+    launch.Unset = aUnset;
+    launch.WorkDir = WorkDir().string();
+    launch.StdoutFile = (fFolder.Path() / "out" / "stdout").string();
+    launch.StderrFile = (fFolder.Path() / "out" / "stderr").string();
+    fProcess = std::make_unique<GameProcess>(launch);
   }
   GameProcess& Process() { return *fProcess; }
   int Wait() {

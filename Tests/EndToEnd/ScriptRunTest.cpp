@@ -66,11 +66,11 @@ struct RunResult {
 // Runs the game with aArgs in aFolder until it ends; message boxes reach stderr only because
 // the script asks for it (the test's own sink is switched off).
 RunResult RunGame(GameFolder& aFolder, const std::vector<std::string>& aArgs) {
-  ProcessSpec spec = GameProcess::GameSpec(aFolder, aArgs, {});
-  spec.Env.erase("VORLAN_MESSAGEBOX");
-  spec.Unset = {"VORLAN_MESSAGEBOX"};
-  spec.StderrFile = (aFolder.Dir() / "stderr.txt").string();
-  GameProcess game(spec);
+  ProcessLaunch launch = GameProcess::GameLaunch(aFolder, aArgs, {});
+  launch.Env.erase("VORLAN_MESSAGEBOX");
+  launch.Unset = {"VORLAN_MESSAGEBOX"};
+  launch.StderrFile = (aFolder.Dir() / "stderr.txt").string();
+  GameProcess game(launch);
   EXPECT_TRUE(game.Started());
   const auto code = game.Wait(240s);
   EXPECT_TRUE(code.has_value()) << "the game did not end";
