@@ -18,6 +18,7 @@
 #include "Render/zGLShader.h"
 #include "Resources/zTexData.h"
 #include "ProcessClock.h"
+#include "BenchRender.h"
 
 namespace {
 
@@ -54,15 +55,9 @@ struct Scene {
     std::filesystem::create_directories(media);
     SetGLShaderClass(TzGLShader::Create);
     SetGLEffectsClass(TzGLEffects::Create);
-    TzRenderContext c;
-    c.Settings.Width = kWidth;
-    c.Settings.Height = kHeight;
-    c.Settings.FullScreen = false;
-    c.Settings.VSync = false;
+    TzRenderContext c = BenchRenderContext(media, kWidth, kHeight);
     c.Settings.PostEffects = true;
-    c.Settings.AllowTextureCache = false;
     c.Settings.EffectsQuality = eqHigh;
-    c.MediaDir = FromUtf8(media.string() + "/");
     c.LoadFile = [this](const TzString& aName) -> TzStream* {
       const std::string name = ToUtf8(aName);
       source = std::make_unique<TzMemoryStream>();

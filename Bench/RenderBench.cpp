@@ -14,6 +14,7 @@
 #include "Core/zStreams.h"
 #include "Core/zStrings.h"
 #include "Render/zGLRender.h"
+#include "BenchRender.h"
 
 namespace {
 
@@ -73,13 +74,8 @@ struct Scene {
     std::filesystem::remove_all(Media, ec);
   }
   std::unique_ptr<TzGLRender> Render(bool aCache) {
-    TzRenderContext c;
-    c.Settings.Width = 64;
-    c.Settings.Height = 64;
-    c.Settings.FullScreen = false;
-    c.Settings.PostEffects = false;
+    TzRenderContext c = BenchRenderContext(Media, 64, 64);
     c.Settings.AllowTextureCache = aCache;
-    c.MediaDir = FromUtf8(Media.string() + "/");
     c.LoadFile = [this](const TzString& aName) -> TzStream* {
       auto it = Files.find(aName);
       return it == Files.end() ? nullptr : it->second.get();

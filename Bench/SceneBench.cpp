@@ -21,17 +21,13 @@
 #include "Render/zGLRender.h"
 #include "Resources/zTexData.h"
 #include "Scene/zSprites.h"
+#include "BenchRender.h"
+#include "ProcessClock.h"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600, kSide = 16, kLayers = 8;
 constexpr int kCounts[] = {1000, 5000, 20000};
-
-double WallNs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec * 1e9 + t.tv_nsec;
-}
 
 struct Bench {
   std::filesystem::path Media;
@@ -41,14 +37,7 @@ struct Bench {
   Bench() {
     Media = std::filesystem::temp_directory_path() / "vorlan_scene_bench";
     std::filesystem::create_directories(Media);
-    TzRenderContext c;
-    c.Settings.Width = kWidth;
-    c.Settings.Height = kHeight;
-    c.Settings.FullScreen = false;
-    c.Settings.VSync = false;
-    c.Settings.PostEffects = false;
-    c.Settings.AllowTextureCache = false;
-    c.MediaDir = FromUtf8(Media.string() + "/");
+    TzRenderContext c = BenchRenderContext(Media, kWidth, kHeight);
     Render = std::make_unique<TzGLRender>(c);
     Render->Window()->Show();
     Render->Check();
@@ -125,9 +114,9 @@ void BM_Scene(benchmark::State& aState, Contender aWho) {
   Scene scene(n);
   std::mt19937 rng(5);
   Frame(b, scene, aWho, rng);
-  const double start = WallNs();
+  const double start = WallMs();
   for (auto _ : aState) Frame(b, scene, aWho, rng);
-  const double perSprite = (WallNs() - start) / (static_cast<double>(aState.iterations()) * n);
+  const double perSprite = (WallMs() - start) * 1e6 / (static_cast<double>(aState.iterations()) * n);
   gNsPerSprite[{aWho, n}] = perSprite;
   aState.counters["ns_per_sprite"] = perSprite;
 }

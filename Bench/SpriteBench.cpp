@@ -22,6 +22,7 @@
 #include "Render/zGLRender.h"
 #include "Resources/zTexData.h"
 #include "ProcessClock.h"
+#include "BenchRender.h"
 
 namespace {
 
@@ -176,14 +177,7 @@ struct Bench {
   Bench() {
     Media = std::filesystem::temp_directory_path() / "vorlan_sprite_bench";
     std::filesystem::create_directories(Media);
-    TzRenderContext c;
-    c.Settings.Width = kWidth;
-    c.Settings.Height = kHeight;
-    c.Settings.FullScreen = false;
-    c.Settings.VSync = false;
-    c.Settings.PostEffects = false;
-    c.Settings.AllowTextureCache = false;
-    c.MediaDir = FromUtf8(Media.string() + "/");
+    TzRenderContext c = BenchRenderContext(Media, kWidth, kHeight);
     Render = std::make_unique<TzGLRender>(c);
     Render->Window()->Show();
     Render->Check();

@@ -15,6 +15,7 @@
 #include "Resources/zTexData.h"
 #include "UI/zUI_Object.h"
 #include "UI/zUI_Skins.h"
+#include "BenchRender.h"
 
 namespace {
 
@@ -39,13 +40,7 @@ class Stage {
     std::random_device rd;
     fMedia = std::filesystem::temp_directory_path() / ("vorlan_bench_ui_" + std::to_string(rd()));
     std::filesystem::create_directories(fMedia);
-    TzRenderContext c;
-    c.Settings.Width = 800;
-    c.Settings.Height = 600;
-    c.Settings.FullScreen = false;
-    c.Settings.PostEffects = false;
-    c.Settings.AllowTextureCache = false;
-    c.MediaDir = FromUtf8(fMedia.string() + "/");
+    TzRenderContext c = BenchRenderContext(fMedia, 800, 600);
     fRender = std::make_unique<TzGLRender>(c);
     TzGraphic g;
     g.Width = g.Height = 16;

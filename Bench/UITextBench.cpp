@@ -14,6 +14,7 @@
 #include "Render/zGLRender.h"
 #include "Tests/Common/ShippedFonts.h"
 #include "UI/zUI_Fonts.h"
+#include "BenchRender.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ struct TextScene {
     shipped::RegisterFonts();
     Media = std::filesystem::temp_directory_path() / ("vorlan_bench_uitext_" + std::to_string(getpid()));
     std::filesystem::create_directories(Media);
-    TzRenderContext c;
-    c.Settings.Width = kW;
-    c.Settings.Height = kH;
-    c.Settings.FullScreen = false;
-    c.Settings.PostEffects = false;
-    c.Settings.AllowTextureCache = false;
-    c.MediaDir = FromUtf8(Media.string() + "/");
+    TzRenderContext c = BenchRenderContext(Media, kW, kH);
     Render = std::make_unique<TzGLRender>(c);
   }
   ~TextScene() {

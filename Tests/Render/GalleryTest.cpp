@@ -1,5 +1,5 @@
 // The gallery tool renders its screen and writes it as a PNG file.
-#include <cstdlib>
+#include "Common/GalleryRun.h"
 
 #include "RenderTestUtil.h"
 
@@ -9,18 +9,11 @@ namespace {
 
 TEST(Gallery, WritesTheScreenAsPng) {
   TempDir dir;
-  const std::string out = (dir.Path() / "gallery.png").string();
-  const std::string command = std::string("\"") + VORLAN_BIN_DIR + "/gallery\" \"" + out + "\" >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-  TzMemoryStream file;
-  ASSERT_TRUE(file.LoadFromFile(FromUtf8(out)));
+  ASSERT_TRUE(gallery::Run(dir.Path()));
   TzTextureData png;
-  ASSERT_TRUE(png.Load(file, u".PNG"));
-  ASSERT_EQ(png.Width(), 800);
-  ASSERT_EQ(png.Height(), 600);
+  ASSERT_TRUE(gallery::LoadScreen(dir.Path(), "", png));
   auto at = [&](int x, int y) {
-    const uint8_t* p = png.Data() + (static_cast<size_t>(y) * 800 + x) * 4;
+    const uint8_t* p = gallery::Pixel(png, x, y);
     return Rgba{p[0], p[1], p[2]};
   };
   const Rgba dark{40, 50, 70}, light{200, 190, 150}, orange{230, 120, 40}, green{77, 230, 102};

@@ -1,13 +1,7 @@
 // The gallery writes its controls screen: states, gauges and text are where the layout puts
 // them.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
+#include "Common/GalleryRun.h"
 #include "Common/TempDir.h"
-#include "Core/zStreams.h"
-#include "Core/zStrings.h"
-#include "Resources/zTexData.h"
 
 namespace {
 
@@ -19,18 +13,11 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c
 
 TEST(GalleryControls, WritesEveryStateGaugesAndText) {
   TempDir dir;
-  const std::string out = (dir.Path() / "gallery.png").string();
-  const std::string command = std::string("\"") + VORLAN_BIN_DIR + "/gallery\" \"" + out + "\" >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-  TzMemoryStream file;
-  ASSERT_TRUE(file.LoadFromFile(FromUtf8((dir.Path() / "gallery_controls.png").string())));
+  ASSERT_TRUE(gallery::Run(dir.Path()));
   TzTextureData png;
-  ASSERT_TRUE(png.Load(file, u".PNG"));
-  ASSERT_EQ(png.Width(), 800);
-  ASSERT_EQ(png.Height(), 600);
+  ASSERT_TRUE(gallery::LoadScreen(dir.Path(), "_controls", png));
   auto at = [&](int x, int y) {
-    const uint8_t* p = png.Data() + (static_cast<size_t>(y) * 800 + x) * 4;
+    const uint8_t* p = gallery::Pixel(png, x, y);
     return Rgb{p[0], p[1], p[2]};
   };
   // The four states of the first button row (cells at x = 130 + 150 column, y = 26), sampled

@@ -1,5 +1,5 @@
 // The gallery writes its UI screen beside the renderer screen.
-#include <cstdlib>
+#include "Common/GalleryRun.h"
 
 #include "Render/RenderTestUtil.h"
 
@@ -9,18 +9,11 @@ namespace {
 
 TEST(GalleryUI, WritesTheUIScreenWithReAnchoredPanelsAndTheCursor) {
   TempDir dir;
-  const std::string out = (dir.Path() / "shot.png").string();
-  const std::string command = std::string("\"") + VORLAN_BIN_DIR + "/gallery\" \"" + out + "\" >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-  TzMemoryStream file;
-  ASSERT_TRUE(file.LoadFromFile(FromUtf8((dir.Path() / "shot_ui.png").string())));
+  ASSERT_TRUE(gallery::Run(dir.Path()));
   TzTextureData png;
-  ASSERT_TRUE(png.Load(file, u".PNG"));
-  ASSERT_EQ(png.Width(), 800);
-  ASSERT_EQ(png.Height(), 600);
+  ASSERT_TRUE(gallery::LoadScreen(dir.Path(), "_ui", png));
   auto at = [&](int x, int y) {
-    const uint8_t* p = png.Data() + (static_cast<size_t>(y) * 800 + x) * 4;
+    const uint8_t* p = gallery::Pixel(png, x, y);
     return Rgba{p[0], p[1], p[2]};
   };
   // The bottom-right panel, laid out at 640 x 480 and anchored right and bottom, moved with the
