@@ -22,14 +22,6 @@ TzString FileNameOfTextureName(const TzString& aName) {
   return p == TzString::npos ? aName : aName.substr(0, p);
 }
 
-// ".PNG" of "UI:Skin\button.png"; empty when the last path part has no dot.
-TzString UpperFileExt(const TzString& aFileName) {
-  const size_t sep = aFileName.find_last_of(u"\\/:");
-  const size_t dot = aFileName.rfind(u'.');
-  if (dot == TzString::npos || (sep != TzString::npos && dot < sep)) return TzString();
-  return UpperCase(aFileName.substr(dot));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
