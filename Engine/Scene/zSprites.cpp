@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "Core/zStrings.h"
+#include "Core/zSysUtils.h"
+#include "Core/zUtils.h"
 #include "Core/zWindow.h"
 
 namespace {
@@ -337,12 +339,14 @@ void TzPatternTextureSprite::Draw(float) {
 // ---------------------------------------------------------------------------------------------
 // TzAnimTextureSprite
 
-uint32_t TzAnimTextureSprite::FramesCount() const {
-  if (!fTexture0 || fFrameWidth == 0 || fFrameHeight == 0) return 0;
-  const double columns = static_cast<double>(fTexture0->Width()) / fFrameWidth;
-  const double rows = static_cast<double>(fTexture0->Height()) / fFrameHeight;
+uint32_t SheetFramesCount(const TzTexture* aTexture, uint16_t aFrameWidth, uint16_t aFrameHeight) {
+  if (!aTexture || aFrameWidth == 0 || aFrameHeight == 0) return 0;
+  const double columns = static_cast<double>(aTexture->Width()) / aFrameWidth;
+  const double rows = static_cast<double>(aTexture->Height()) / aFrameHeight;
   return static_cast<uint32_t>(WholePart(columns * rows));
 }
+
+uint32_t TzAnimTextureSprite::FramesCount() const { return SheetFramesCount(fTexture0, fFrameWidth, fFrameHeight); }
 
 void TzAnimTextureSprite::SetAnimStopToLastFrame() {
   fAnimStop = static_cast<uint16_t>(FramesCount() - 1);  // 0xFFFF without frames
@@ -734,4 +738,197 @@ TzAnimTextureSprite* TzSpriteLayer::NewAnimF(const TzString& aImage0, const TzSt
     sprite->SetFrameHeight(static_cast<uint16_t>(texture->Height() / aVertFrames));
   }
   return sprite;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TzParticlesSprite
+
+TzParticlesSprite::TzParticlesSprite(TzSpriteLayer* aSpriteLayer) : TzCustomTextureSprite(aSpriteLayer) {}
+
+TzParticlesSprite::~TzParticlesSprite() = default;
+
+void TzParticlesSprite::InitParticles(int32_t aMaxCount) { fParticles = std::make_unique<TzParticles>(aMaxCount); }
+
+static uint8_t ColorByte(float aComponent) {
+  return static_cast<uint8_t>(ClampRound(std::trunc(aComponent * 255.0f), 0, 255));
+}
+
+void TzParticlesSprite::AddParticlesState(float aStartAge, float aScale, float aColorR, float aColorG, float aColorB,
+                                          float aColorA) {
+  AddParticlesStateEx(aStartAge, aScale, aScale, aColorR, aColorG, aColorB, aColorA);
+}
+
+void TzParticlesSprite::AddParticlesStateEx(float aStartAge, float aScaleX, float aScaleY, float aColorR,
+                                            float aColorG, float aColorB, float aColorA) {
+  if (!fParticles) InitParticles(100);
+  TzParticleState key;
+  key.StartAge = aStartAge;
+  key.Scale = {aScaleX, aScaleY};
+  key.Color = {ColorByte(aColorR), ColorByte(aColorG), ColorByte(aColorB), ColorByte(aColorA)};
+  fParticles->AddState(key);
+}
+
+void TzParticlesSprite::SetInterpolation(float aMinimumUpdatesPerSecondCount) {
+  fDeltaInterpolationStep = 1.0f / aMinimumUpdatesPerSecondCount;
+}
+
+int32_t TzParticlesSprite::TimeEmit(float aCountPerSec, float aRandomDelayEffect) {
+  if (!std::isfinite(aCountPerSec) || aCountPerSec <= 0) return 0;
+  const int32_t n = static_cast<int32_t>(WholePart(aCountPerSec * fLastEmitTime));
+  if (n == 0) return 0;
+  fLastEmitTime -= static_cast<float>(n) / aCountPerSec;
+  const int64_t spread = std::isfinite(aRandomDelayEffect) ? WholePart(n * aRandomDelayEffect) : 0;
+  return n - static_cast<int32_t>(Random(static_cast<uint32_t>(spread)));
+}
+
+void TzParticlesSprite::PreWarm() {
+  const float k = std::trunc(fParticles->mEmitter.LifeTime * 10.0f);
+  if (!(k >= 0)) return;
+  for (int64_t i = 0; i <= static_cast<int64_t>(k); ++i) {
+    if (mOnUpdate) mOnUpdate(*this);
+    fParticles->Update(0.1f);
+    fLastEmitTime += 0.1f;
+  }
+}
+
+bool TzParticlesSprite::Simulate(float aTimeDelta) {
+  if (!fParticles || !HasPicture()) return false;
+  const float dt = SaneTimeDelta(aTimeDelta);
+  if (!fParticles->ActiveParticles()) PreWarm();
+  if (mOnUpdate) mOnUpdate(*this);
+  const float s = fDeltaInterpolationStep;
+  if (s > 0 && std::isfinite(s)) {
+    fDeltaAccumulator += dt;
+    while (fDeltaAccumulator > s) {
+      fDeltaAccumulator -= s;
+      fParticles->Update(s);
+    }
+  } else {
+    fParticles->Update(dt);
+  }
+  fLastEmitTime += dt;
+  return true;
+}
+
+void TzParticlesSprite::DrawParticles(TzArrayOfQuad* aFramesCache) {
+  ApplyLifeTimeLight();
+  ApplyShadingAndStencil();
+  ApplyLightsWhenLit();
+  ApplyTextures();
+  const TzSpriteLayerCamera& camera = fSpriteLayer->Camera();
+  const TzPoint2f zoom = camera.ZoomToPixels();
+  auto& d = gRender->mTextureDrawParticles;
+  d.Particles = fParticles.get();
+  d.Emitter = camera.GlobalToPixels(mBounds.fX, mBounds.fY);
+  d.ParticleSize = {mBounds.fWidth * zoom.X, mBounds.fHeight * zoom.Y};
+  d.Zoom = zoom;
+  d.EmiterColor = DrawColor();
+  if (!aFramesCache) {
+    d.FramesCache.clear();
+    gRender->DrawTexturedParticles();
+    return;
+  }
+  d.FramesCache = *aFramesCache;
+  gRender->DrawTexturedParticlesAnim();
+  if (aFramesCache->empty()) *aFramesCache = d.FramesCache;
+}
+
+void TzParticlesSprite::DieWhenEmpty() {
+  if (mAutoDie) Die();
+}
+
+void TzParticlesSprite::Draw(float aTimeDelta) {
+  if (!Simulate(aTimeDelta)) return;
+  if (fParticles->ActiveParticles())
+    DrawParticles(nullptr);
+  else
+    DieWhenEmpty();
+}
+
+void TzParticlesSprite::SetupLights() {
+  const TzSpriteLayerCamera& camera = fSpriteLayer->Camera();
+  auto& slots = gRender->mLightningSettings.LightSources;
+  size_t taken = 0;
+  for (const PzLightSource light : fLightSources) {
+    if (taken == slots.size()) return;  // a full table has no end marker
+    TzLightSource& slot = slots[taken++];
+    slot = *light;
+    slot.LightPosition = camera.GlobalToPixels(light->LightPosition);
+    slot.FalloffDistance *= camera.ZoomToPixels().X;
+  }
+  if (taken < slots.size()) slots[taken].LightColor.A = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TzAnimParticlesSprite
+
+TzAnimParticlesSprite::TzAnimParticlesSprite(TzSpriteLayer* aSpriteLayer) : TzParticlesSprite(aSpriteLayer) {
+  mAutoDie = false;
+}
+
+uint32_t TzAnimParticlesSprite::FramesCount() const { return SheetFramesCount(fTexture0, fFrameWidth, fFrameHeight); }
+
+void TzAnimParticlesSprite::SetImage0(const TzString& aName) {
+  TzParticlesSprite::SetImage0(aName);
+  fAnimStart = 0;
+  fAnimStop = static_cast<uint16_t>(FramesCount() - 1);
+  fAnimPos = 0;
+  mAnimSpeed = 10;
+  fFramesCache.clear();
+  if (fTexture0 && (fTexture0->Width() == 0 || fTexture0->Height() == 0))
+    ShowMessageBox(u"Texture \"" + aName + u"\"have zero size!");
+}
+
+void TzAnimParticlesSprite::SetFrameWidth(uint16_t aValue) {
+  fFrameWidth = aValue;
+  fFramesCache.clear();
+}
+
+void TzAnimParticlesSprite::SetFrameHeight(uint16_t aValue) {
+  fFrameHeight = aValue;
+  fFramesCache.clear();
+}
+
+void TzAnimParticlesSprite::SetAnimStart(uint16_t aValue) {
+  fAnimStart = aValue;
+  fFramesCache.clear();
+}
+
+void TzAnimParticlesSprite::SetAnimStop(uint16_t aValue) {
+  fAnimStop = aValue;
+  fFramesCache.clear();
+}
+
+void TzAnimParticlesSprite::AdvanceFrames(float aTimeDelta) {
+  const uint32_t frames = FramesCount();
+  const float f = static_cast<float>(frames);
+  for (PzParticle p = Particles()->ActiveParticles(); p; p = p->Next) {
+    if (mRandomFirstFrame && p->Age == aTimeDelta) {
+      // A sheet without frames keeps frame 0: there is nothing to pick from.
+      if (frames > 0) p->Frame = static_cast<float>(Random(frames));
+      continue;
+    }
+    p->Frame += aTimeDelta * mAnimSpeed;
+    if (mAnimLoop) {
+      if (p->Frame > f) p->Frame -= f;
+    } else if (p->Frame >= f) {
+      p->Frame = f;
+    }
+  }
+}
+
+void TzAnimParticlesSprite::Draw(float aTimeDelta) {
+  if (!Simulate(aTimeDelta)) return;
+  if (!Particles()->ActiveParticles()) {
+    DieWhenEmpty();
+    return;
+  }
+  AdvanceFrames(SaneTimeDelta(aTimeDelta));
+  if (fFramesCache.empty()) {
+    auto& frame = gRender->mTextureDrawRectFrame;
+    frame.FrameWidth = fFrameWidth;
+    frame.FrameHeight = fFrameHeight;
+    frame.FrameOffsetBorder = mFrameOffsetBorder;
+  }
+  DrawParticles(&fFramesCache);
 }

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "Core/zTypes.h"
 #include "Render/zRender.h"
+#include "Scene/zParticles.h"
 
 class TzSpriteLayer;
 class TzSpriteLayerCamera;
@@ -239,6 +241,99 @@ class TzRect4fSprite : public TzBoxedSprite {
   float mBorderWidth = 0;
   TzColor4f mBorderColor;
 };
+
+class TzParticlesSprite;
+using TzParticlesUpdateCallback = std::function<void(TzParticlesSprite& aParticles)>;
+
+// A particle system in a layer: stepped every draw, fed by its owner through mOnUpdate, drawn
+// by the renderer in one call. Its lights belong to whoever added them.
+class TzParticlesSprite : public TzCustomTextureSprite {
+ public:
+  explicit TzParticlesSprite(TzSpriteLayer* aSpriteLayer);
+  ~TzParticlesSprite() override;
+
+  void Draw(float aTimeDelta) override;
+  // Copies the sprite's own lights, in order, into the renderer's slots.
+  void SetupLights() override;
+
+  // A new system of aMaxCount records; the keys of the old one are gone.
+  void InitParticles(int32_t aMaxCount);
+  // Colour components 0..1; a system of 100 records is made when there is none.
+  void AddParticlesState(float aStartAge, float aScale, float aColorR, float aColorG, float aColorB, float aColorA);
+  void AddParticlesStateEx(float aStartAge, float aScaleX, float aScaleY, float aColorR, float aColorG,
+                           float aColorB, float aColorA);
+  // The simulation steps at least this often per second, in fixed steps.
+  void SetInterpolation(float aMinimumUpdatesPerSecondCount);
+  // How many particles to emit now at aCountPerSec; aRandomDelayEffect withholds up to that
+  // share of them (withheld ones are not carried over).
+  int32_t TimeEmit(float aCountPerSec, float aRandomDelayEffect);
+
+  TzParticles* Particles() const { return fParticles.get(); }
+  std::vector<PzLightSource>& LightSources() { return fLightSources; }
+  float LastEmitTime() const { return fLastEmitTime; }
+  float DeltaAccumulator() const { return fDeltaAccumulator; }
+
+  bool mAutoDie = true;
+  TzParticlesUpdateCallback mOnUpdate;
+
+ protected:
+  // Pre-warming, the owner's emission and the step. False: no system or no picture, nothing runs.
+  bool Simulate(float aTimeDelta);
+  // Hands the live particles to the renderer; with aFramesCache, as frames of a sheet.
+  void DrawParticles(TzArrayOfQuad* aFramesCache);
+  // After a draw without live particles.
+  void DieWhenEmpty();
+
+ private:
+  void PreWarm();
+
+  std::unique_ptr<TzParticles> fParticles;
+  float fLastEmitTime = 0;
+  float fDeltaAccumulator = 0;
+  float fDeltaInterpolationStep = 0;
+  std::vector<PzLightSource> fLightSources;
+};
+
+// Particles drawn as frames of a sprite sheet.
+class TzAnimParticlesSprite : public TzParticlesSprite {
+ public:
+  explicit TzAnimParticlesSprite(TzSpriteLayer* aSpriteLayer);
+
+  void Draw(float aTimeDelta) override;
+  // Also restarts the range at 10 frames per second; a picture of no size is reported.
+  void SetImage0(const TzString& aName) override;
+
+  uint32_t FramesCount() const;
+  uint16_t FrameWidth() const { return fFrameWidth; }
+  uint16_t FrameHeight() const { return fFrameHeight; }
+  void SetFrameWidth(uint16_t aValue);
+  void SetFrameHeight(uint16_t aValue);
+  uint16_t AnimStart() const { return fAnimStart; }
+  uint16_t AnimStop() const { return fAnimStop; }
+  void SetAnimStart(uint16_t aValue);
+  void SetAnimStop(uint16_t aValue);
+  float AnimPos() const { return fAnimPos; }
+  void SetAnimPos(float aValue) { fAnimPos = aValue; }
+  float GetAnimationTime() const { return (fAnimStop - fAnimStart) / mAnimSpeed; }
+  const TzArrayOfQuad& FramesCache() const { return fFramesCache; }
+
+  float mAnimSpeed = 0;
+  int32_t mFrameOffsetBorder = 0;
+  bool mAnimLoop = true;
+  bool mRandomFirstFrame = false;
+
+ private:
+  void AdvanceFrames(float aTimeDelta);
+
+  uint16_t fAnimStop = 0, fAnimStart = 0;
+  uint16_t fFrameWidth = 1;
+  float fAnimPos = 0;
+  uint16_t fFrameHeight = 1;
+  TzArrayOfQuad fFramesCache;
+};
+
+// Frames of aFrameWidth x aFrameHeight a picture holds (its real ratio; 0 without a picture).
+uint32_t SheetFramesCount(const TzTexture* aTexture, uint16_t aFrameWidth, uint16_t aFrameHeight);
 
 // Maps a layer's world units to window pixels; moves and zooms over the layer.
 class TzSpriteLayerCamera {
