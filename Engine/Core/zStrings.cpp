@@ -287,11 +287,3 @@ TzDelimitedParts SplitAtFirst(std::u16string_view aText, char16_t aDelimiter) {
   if (p == std::u16string_view::npos) return {TzString(aText), TzString()};
   return {TzString(aText.substr(0, p)), TzString(aText.substr(p + 1))};
 }
-
-// ".PNG" of "UI:Skin\button.png"; empty when the last path part has no dot.
-TzString UpperFileExt(const TzString& aFileName) {
-  const size_t sep = aFileName.find_last_of(u"\\/:");
-  const size_t dot = aFileName.rfind(u'.');
-  if (dot == TzString::npos || (sep != TzString::npos && dot < sep)) return TzString();
-  return UpperCase(aFileName.substr(dot));
-}

@@ -21,8 +21,6 @@ std::string ToCp1251(std::u16string_view aText);
 char16_t UpCaseChar(char16_t aChar);
 char16_t LowCaseChar(char16_t aChar);
 TzString UpperCase(std::u16string_view aText);
-// ".PNG" of "UI:Skin\\button.png"; empty when the last path part has no dot.
-TzString UpperFileExt(const TzString& aFileName);
 TzString LowerCase(std::u16string_view aText);
 // <0, 0, >0 like strcmp, without regard to letter case.
 int CompareText(std::u16string_view a, std::u16string_view b);

@@ -349,3 +349,11 @@ void TzTextureData::MakeAlignedSize(int32_t aAlignStep) {
   auto align = [aAlignStep](int32_t v) { return (v + aAlignStep - 1) / aAlignStep * aAlignStep; };
   SetCanvasSize(align(fWidth), align(fHeight));
 }
+
+// ".PNG" of "UI:Skin\button.png"; empty when the last path part has no dot.
+TzString UpperFileExt(const TzString& aFileName) {
+  const size_t sep = aFileName.find_last_of(u"\\/:");
+  const size_t dot = aFileName.rfind(u'.');
+  if (dot == TzString::npos || (sep != TzString::npos && dot < sep)) return TzString();
+  return UpperCase(aFileName.substr(dot));
+}

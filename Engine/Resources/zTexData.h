@@ -22,6 +22,10 @@ struct TzGraphic {
   std::vector<uint8_t> Pixels;  // Width * Height * 4 bytes, RGBA
 };
 
+// ".PNG" of "UI:Skin\\button.png": the key TzTextureData::Load decodes by; empty when the
+// last path part has no dot.
+TzString UpperFileExt(const TzString& aFileName);
+
 class TzTextureData {
  public:
   TzTextureData() = default;
