@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,17 +17,14 @@
 #include "Core/zWindow.h"
 #include "Platform/zpWindow.h"
 #include "Render/zGLRender.h"
+#include "Resources/zTexData.h"
 #include "Scene/zSprites.h"
+#include "BenchRender.h"
+#include "ProcessClock.h"
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-
-double ProcessCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // The plain contender: an array of quads the renderer reads as it reads a particle system.
 class PlainParticles : public TzRenderParticles {
@@ -48,14 +44,7 @@ struct Bench {
   Bench() {
     const auto media = std::filesystem::temp_directory_path() / "vorlan_particles_bench";
     std::filesystem::create_directories(media);
-    TzRenderContext c;
-    c.Settings.Width = kWidth;
-    c.Settings.Height = kHeight;
-    c.Settings.FullScreen = false;
-    c.Settings.VSync = false;
-    c.Settings.PostEffects = false;
-    c.Settings.AllowTextureCache = false;
-    c.MediaDir = FromUtf8(media.string() + "/");
+    TzRenderContext c = BenchRenderContext(media, kWidth, kHeight);
     Render = std::make_unique<TzGLRender>(c);
     Render->Window()->Show();
     Render->Check();
