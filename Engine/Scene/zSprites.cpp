@@ -8,6 +8,7 @@
 #include "Core/zSysUtils.h"
 #include "Core/zUtils.h"
 #include "Core/zWindow.h"
+#include "Scene/zPartMask.h"
 
 namespace {
 
@@ -288,7 +289,10 @@ bool TzCustomTextureSprite::HasPicture() const {
 // ---------------------------------------------------------------------------------------------
 // TzTextureSprite
 
-void TzTextureSprite::FillDrawRect() {
+bool TzTextureSprite::BeginImageDraw() {
+  if (!HasPicture() || !BeginTexturedDraw()) return false;
+  ApplyLifeTimeLight();
+  ApplyTextures();
   auto& r = gRender->mTextureDrawRect;
   r.Dst = ScreenBox();
   if (InSet(mLifeTimeEffect, lteScale))
@@ -297,14 +301,11 @@ void TzTextureSprite::FillDrawRect() {
   r.Flipping = mFlipping;
   r.Color = DrawColor();
   if (InSet(mLifeTimeEffect, lteAlpha)) r.Color.A *= fLifeTimeEffect;
+  return true;
 }
 
 void TzTextureSprite::Draw(float) {
-  if (!HasPicture()) return;
-  if (!BeginTexturedDraw()) return;
-  ApplyLifeTimeLight();
-  ApplyTextures();
-  FillDrawRect();
+  if (!BeginImageDraw()) return;
   auto& r = gRender->mTextureDrawRect;
   TzRect4f_ src;
   src.SetRight(static_cast<float>(fTexture0->Width() - 1));
@@ -337,7 +338,7 @@ void TzPatternTextureSprite::Draw(float) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// TzAnimTextureSprite
+// TzSheetFrames
 
 uint32_t SheetFramesCount(const TzTexture* aTexture, uint16_t aFrameWidth, uint16_t aFrameHeight) {
   if (!aTexture || aFrameWidth == 0 || aFrameHeight == 0) return 0;
@@ -346,54 +347,64 @@ uint32_t SheetFramesCount(const TzTexture* aTexture, uint16_t aFrameWidth, uint1
   return static_cast<uint32_t>(WholePart(columns * rows));
 }
 
-uint32_t TzAnimTextureSprite::FramesCount() const { return SheetFramesCount(fTexture0, fFrameWidth, fFrameHeight); }
-
-void TzAnimTextureSprite::SetAnimStopToLastFrame() {
+void TzSheetFrames::SetAnimStopToLastFrame() {
   fAnimStop = static_cast<uint16_t>(FramesCount() - 1);  // 0xFFFF without frames
 }
 
-void TzAnimTextureSprite::SetImage0(const TzString& aName) {
-  TzTextureSprite::SetImage0(aName);
+void TzSheetFrames::RestartFrames() {
   fAnimStart = 0;
   SetAnimStopToLastFrame();
   fAnimPos = 0;
-  fNewAnim = true;
   mAnimSpeed = 10;
-  mAnimActive = true;
+  FramesChanged();
 }
 
-void TzAnimTextureSprite::SetFrameWidth(uint16_t aValue) {
+void TzSheetFrames::SetFrameWidth(uint16_t aValue) {
   fFrameWidth = aValue;
   SetAnimStopToLastFrame();
+  FramesChanged();
 }
 
-void TzAnimTextureSprite::SetFrameHeight(uint16_t aValue) {
+void TzSheetFrames::SetFrameHeight(uint16_t aValue) {
   fFrameHeight = aValue;
   SetAnimStopToLastFrame();
+  FramesChanged();
 }
 
-void TzAnimTextureSprite::SetAnimStart(uint16_t aValue) {
+void TzSheetFrames::SetAnimStart(uint16_t aValue) {
   int64_t v = aValue;
   v = std::min<int64_t>(v, static_cast<int64_t>(FramesCount()) - 1);
   v = std::max<int64_t>(std::min<int64_t>(v, fAnimStop), 0);
   fAnimStart = static_cast<uint16_t>(v);
   if (fAnimPos < fAnimStart) fAnimPos = fAnimStart;
+  FramesChanged();
 }
 
-void TzAnimTextureSprite::SetAnimStop(uint16_t aValue) {
+void TzSheetFrames::SetAnimStop(uint16_t aValue) {
   int64_t v = aValue;
   v = std::min<int64_t>(v, static_cast<int64_t>(FramesCount()) - 1);
   v = std::max<int64_t>(v, fAnimStart);
   fAnimStop = static_cast<uint16_t>(v);
   if (fAnimPos >= fAnimStop) fAnimPos = fAnimStop;
+  FramesChanged();
 }
 
-void TzAnimTextureSprite::SetAnimPos(float aValue) {
+void TzSheetFrames::SetAnimPos(float aValue) {
   fAnimPos = std::clamp(aValue, static_cast<float>(fAnimStart), static_cast<float>(fAnimStop));
   if (std::isnan(fAnimPos)) fAnimPos = fAnimStart;
 }
 
-uint16_t TzAnimTextureSprite::AnimFrame() const { return static_cast<uint16_t>(WholePart(fAnimPos)); }
+uint16_t TzSheetFrames::AnimFrame() const { return static_cast<uint16_t>(WholePart(fAnimPos)); }
+
+// ---------------------------------------------------------------------------------------------
+// TzAnimTextureSprite
+
+void TzAnimTextureSprite::SetImage0(const TzString& aName) {
+  TzTextureSprite::SetImage0(aName);
+  RestartFrames();
+  fNewAnim = true;
+  mAnimActive = true;
+}
 
 void TzAnimTextureSprite::Play() {
   mAnimActive = true;
@@ -441,11 +452,7 @@ void TzAnimTextureSprite::Draw(float aTimeDelta) {
   if (!fTexture0) return;
   // The animation runs on while the sprite is off screen.
   Animate(aTimeDelta);
-  if (!HasPicture()) return;
-  if (!BeginTexturedDraw()) return;
-  ApplyLifeTimeLight();
-  ApplyTextures();
-  FillDrawRect();
+  if (!BeginImageDraw()) return;
   auto& r = gRender->mTextureDrawRect;
   r.TextureRepeat = false;
   // The renderer takes the source rectangle from the frame.
@@ -633,6 +640,13 @@ PzLightSource TzSpriteLayer::NewLightSource() {
 
 void TzSpriteLayer::DeleteLightSource(PzLightSource aLightSource) {
   std::erase_if(fLightSources, [aLightSource](const std::unique_ptr<TzLightSource>& l) { return l.get() == aLightSource; });
+}
+
+void TzSpriteLayer::UpdateParticlesMaskScale(TzParticlesAreaMask& aMask, float aWidth, float aHeight) const {
+  const int32_t w = aMask.MaskData().Width(), h = aMask.MaskData().Height();
+  if (w <= 0 || h <= 0) return;
+  const float y = aHeight / static_cast<float>(h);
+  aMask.mMaskScale = {aWidth == kSizeAspectOfOther ? y : aWidth / static_cast<float>(w), y};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -862,41 +876,16 @@ void TzParticlesSprite::SetupLights() {
 // ---------------------------------------------------------------------------------------------
 // TzAnimParticlesSprite
 
-TzAnimParticlesSprite::TzAnimParticlesSprite(TzSpriteLayer* aSpriteLayer) : TzParticlesSprite(aSpriteLayer) {
+TzAnimParticlesSprite::TzAnimParticlesSprite(TzSpriteLayer* aSpriteLayer)
+    : TzParticlesSprite(aSpriteLayer), TzSheetFrames(fTexture0) {
   mAutoDie = false;
 }
 
-uint32_t TzAnimParticlesSprite::FramesCount() const { return SheetFramesCount(fTexture0, fFrameWidth, fFrameHeight); }
-
 void TzAnimParticlesSprite::SetImage0(const TzString& aName) {
   TzParticlesSprite::SetImage0(aName);
-  fAnimStart = 0;
-  fAnimStop = static_cast<uint16_t>(FramesCount() - 1);
-  fAnimPos = 0;
-  mAnimSpeed = 10;
-  fFramesCache.clear();
+  RestartFrames();
   if (fTexture0 && (fTexture0->Width() == 0 || fTexture0->Height() == 0))
     ShowMessageBox(u"Texture \"" + aName + u"\"have zero size!");
-}
-
-void TzAnimParticlesSprite::SetFrameWidth(uint16_t aValue) {
-  fFrameWidth = aValue;
-  fFramesCache.clear();
-}
-
-void TzAnimParticlesSprite::SetFrameHeight(uint16_t aValue) {
-  fFrameHeight = aValue;
-  fFramesCache.clear();
-}
-
-void TzAnimParticlesSprite::SetAnimStart(uint16_t aValue) {
-  fAnimStart = aValue;
-  fFramesCache.clear();
-}
-
-void TzAnimParticlesSprite::SetAnimStop(uint16_t aValue) {
-  fAnimStop = aValue;
-  fFramesCache.clear();
 }
 
 void TzAnimParticlesSprite::AdvanceFrames(float aTimeDelta) {

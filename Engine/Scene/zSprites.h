@@ -12,6 +12,7 @@
 #include "Render/zRender.h"
 #include "Scene/zParticles.h"
 
+class TzParticlesAreaMask;
 class TzSpriteLayer;
 class TzSpriteLayerCamera;
 
@@ -164,8 +165,9 @@ class TzTextureSprite : public TzCustomTextureSprite {
   TzPoint2f mRepeatScale{1, 1};
 
  protected:
-  // The renderer's draw record for the screen box and the sprite's colour and flipping.
-  void FillDrawRect();
+  // The shared start of a draw of the picture: culling, renderer settings, textures, and the
+  // draw record's screen box, colour and flipping. False: nothing to draw.
+  bool BeginImageDraw();
 };
 
 // An image tiled in screen pixels: the pattern stays fixed to the screen while the box moves.
@@ -178,15 +180,18 @@ class TzPatternTextureSprite : public TzCustomTextureSprite {
   TzPoint2f mRepeatOffset;  // pixels
 };
 
-// Frames of a sprite sheet, animated.
-class TzAnimTextureSprite : public TzTextureSprite {
- public:
-  using TzTextureSprite::TzTextureSprite;
-  void Draw(float aTimeDelta) override;
-  // Restarts the animation from frame 0 at 10 frames per second.
-  void SetImage0(const TzString& aName) override;
+// Frames of a picture's cells of FrameWidth x FrameHeight pixels (its real ratio; 0 without a
+// picture).
+uint32_t SheetFramesCount(const TzTexture* aTexture, uint16_t aFrameWidth, uint16_t aFrameHeight);
 
-  uint32_t FramesCount() const;
+// The frames of a sprite sheet: the cell size, the range played and the position in it. The
+// sheet is the sprite's first texture, read through the reference given at construction.
+class TzSheetFrames {
+ public:
+  TzSheetFrames(const TzSheetFrames&) = delete;
+  TzSheetFrames& operator=(const TzSheetFrames&) = delete;
+
+  uint32_t FramesCount() const { return SheetFramesCount(fSheet, fFrameWidth, fFrameHeight); }
   uint16_t FrameWidth() const { return fFrameWidth; }
   uint16_t FrameHeight() const { return fFrameHeight; }
   // Each also sets the range end to the last frame.
@@ -194,11 +199,44 @@ class TzAnimTextureSprite : public TzTextureSprite {
   void SetFrameHeight(uint16_t aValue);
   uint16_t AnimStart() const { return fAnimStart; }
   uint16_t AnimStop() const { return fAnimStop; }
+  // Kept inside the frames and the range; the position follows.
   void SetAnimStart(uint16_t aValue);
   void SetAnimStop(uint16_t aValue);
   float AnimPos() const { return fAnimPos; }
   void SetAnimPos(float aValue);
   uint16_t AnimFrame() const;
+  float GetAnimationTime() const { return (fAnimStop - fAnimStart) / mAnimSpeed; }
+
+  float mAnimSpeed = 0;
+  int32_t mFrameOffsetBorder = 0;
+  bool mAnimLoop = true;
+
+ protected:
+  explicit TzSheetFrames(TzTexture* const& aSheet) : fSheet(aSheet) {}
+  ~TzSheetFrames() = default;
+  // All frames from the first at 10 frames per second, after a new picture.
+  void RestartFrames();
+  // After a change of the cell size or the range.
+  virtual void FramesChanged() {}
+
+  float fAnimPos = 0;
+  uint16_t fAnimStart = 0, fAnimStop = 0;
+  uint16_t fFrameWidth = 1, fFrameHeight = 1;
+
+ private:
+  void SetAnimStopToLastFrame();
+
+  TzTexture* const& fSheet;
+};
+
+// Frames of a sprite sheet, animated.
+class TzAnimTextureSprite : public TzTextureSprite, public TzSheetFrames {
+ public:
+  explicit TzAnimTextureSprite(TzSpriteLayer* aSpriteLayer) : TzTextureSprite(aSpriteLayer), TzSheetFrames(fTexture0) {}
+  void Draw(float aTimeDelta) override;
+  // Restarts the animation from frame 0 at 10 frames per second.
+  void SetImage0(const TzString& aName) override;
+
   // The frame the last draw showed.
   uint16_t Frame() const { return fFrame; }
 
@@ -206,27 +244,19 @@ class TzAnimTextureSprite : public TzTextureSprite {
   void Pause() { mAnimActive = false; }
   void Resume() { mAnimActive = true; }
   void Stop();
-  float GetAnimationTime() const { return (fAnimStop - fAnimStart) / mAnimSpeed; }
 
   TzCallbackObj mOnStop;
   TzCallbackObj mOnFrame;
-  float mAnimSpeed = 0;
-  int32_t mFrameOffsetBorder = 0;
   int32_t mAutoPauseFrame = 0;
   int32_t mAutoPauseFrameEx = 0;
   bool mAnimActive = true;
-  bool mAnimLoop = true;
   bool mAutoDie = false;
   bool mBackPlay = false;
   bool mPingPong = false;
 
  private:
   void Animate(float aTimeDelta);
-  void SetAnimStopToLastFrame();
 
-  float fAnimPos = 0;
-  uint16_t fAnimStart = 0, fAnimStop = 0;
-  uint16_t fFrameWidth = 1, fFrameHeight = 1;
   uint16_t fFrame = 0;
   bool fNewAnim = false;
 };
@@ -294,8 +324,9 @@ class TzParticlesSprite : public TzCustomTextureSprite {
   std::vector<PzLightSource> fLightSources;
 };
 
-// Particles drawn as frames of a sprite sheet.
-class TzAnimParticlesSprite : public TzParticlesSprite {
+// Particles drawn as frames of a sprite sheet. The drawing uses all frames; the range and the
+// position are only kept.
+class TzAnimParticlesSprite : public TzParticlesSprite, public TzSheetFrames {
  public:
   explicit TzAnimParticlesSprite(TzSpriteLayer* aSpriteLayer);
 
@@ -303,37 +334,18 @@ class TzAnimParticlesSprite : public TzParticlesSprite {
   // Also restarts the range at 10 frames per second; a picture of no size is reported.
   void SetImage0(const TzString& aName) override;
 
-  uint32_t FramesCount() const;
-  uint16_t FrameWidth() const { return fFrameWidth; }
-  uint16_t FrameHeight() const { return fFrameHeight; }
-  void SetFrameWidth(uint16_t aValue);
-  void SetFrameHeight(uint16_t aValue);
-  uint16_t AnimStart() const { return fAnimStart; }
-  uint16_t AnimStop() const { return fAnimStop; }
-  void SetAnimStart(uint16_t aValue);
-  void SetAnimStop(uint16_t aValue);
-  float AnimPos() const { return fAnimPos; }
-  void SetAnimPos(float aValue) { fAnimPos = aValue; }
-  float GetAnimationTime() const { return (fAnimStop - fAnimStart) / mAnimSpeed; }
   const TzArrayOfQuad& FramesCache() const { return fFramesCache; }
 
-  float mAnimSpeed = 0;
-  int32_t mFrameOffsetBorder = 0;
-  bool mAnimLoop = true;
   bool mRandomFirstFrame = false;
+
+ protected:
+  void FramesChanged() override { fFramesCache.clear(); }
 
  private:
   void AdvanceFrames(float aTimeDelta);
 
-  uint16_t fAnimStop = 0, fAnimStart = 0;
-  uint16_t fFrameWidth = 1;
-  float fAnimPos = 0;
-  uint16_t fFrameHeight = 1;
   TzArrayOfQuad fFramesCache;
 };
-
-// Frames of aFrameWidth x aFrameHeight a picture holds (its real ratio; 0 without a picture).
-uint32_t SheetFramesCount(const TzTexture* aTexture, uint16_t aFrameWidth, uint16_t aFrameHeight);
 
 // Maps a layer's world units to window pixels; moves and zooms over the layer.
 class TzSpriteLayerCamera {
@@ -402,6 +414,9 @@ class TzSpriteLayer {
 
   PzLightSource NewLightSource();
   void DeleteLightSource(PzLightSource aLightSource);
+  // Stretches the mask over aWidth x aHeight world units; aWidth kSizeAspectOfOther keeps the
+  // mask's pixels square. A mask without a picture keeps its scale.
+  void UpdateParticlesMaskScale(TzParticlesAreaMask& aMask, float aWidth, float aHeight) const;
 
   // Sizes in world units; negative sizes take the texture's size (see the .cpp).
   TzTextureSprite* NewImage(const TzString& aImage0, const TzString& aImage1, float aPosX, float aPosY, float aWidth,

@@ -11,6 +11,7 @@
 #include "Core/zUtils.h"
 #include "Scene/zPartMask.h"
 #include "Scene/zParticles.h"
+#include "Scene/zSprites.h"
 #include "../Resources/PictureFixtures.h"
 
 namespace {
@@ -126,4 +127,24 @@ TEST_F(PartMaskTest, MaskPointsAreRoundedAndClampedIntoThePicture) {
     EXPECT_EQ(p->R, c.R) << c.X;
     EXPECT_EQ(p->G, c.G) << c.Y;
   }
+}
+
+TEST_F(PartMaskTest, LayerStretchesTheMaskOverAWorldSize) {
+  TzMemoryStream png = Png(8, 4, [](int, int) { return TzColor4b{0, 0, 0, 255}; });
+  TzParticlesAreaMask mask(u"Test:rain.png", &png);
+  TzSpriteLayer layer;
+  struct Case {
+    float Width, Height, X, Y;
+  } cases[] = {{16, 2, 2, 0.5f}, {-99999, 2, 0.5f, 0.5f}, {4, 8, 0.5f, 2}};
+  for (const Case& c : cases) {
+    layer.UpdateParticlesMaskScale(mask, c.Width, c.Height);
+    EXPECT_FLOAT_EQ(mask.mMaskScale.X, c.X) << c.Width;
+    EXPECT_FLOAT_EQ(mask.mMaskScale.Y, c.Y) << c.Width;
+  }
+  // Without a picture there is nothing to stretch.
+  TzParticlesAreaMask empty(u"Test:missing.png", nullptr);
+  empty.mMaskScale = {3, 3};
+  layer.UpdateParticlesMaskScale(empty, 10, 10);
+  EXPECT_FLOAT_EQ(empty.mMaskScale.X, 3);
+  EXPECT_FLOAT_EQ(empty.mMaskScale.Y, 3);
 }

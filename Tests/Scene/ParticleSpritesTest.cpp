@@ -1,6 +1,7 @@
 // Particle sprites in a layer: fixed steps, pre-warming, timed emission, dying when empty, own
 // lights, frames of a sheet, and particle quads drawn into a real window.
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "Core/zUtils.h"
@@ -225,5 +226,36 @@ TEST_F(ParticleSpriteTest, FramesAdvanceLoopOrStopAtTheCount) {
     EXPECT_EQ(sprite->FramesCache().size(), 4u);  // kept after the first draw
     sprite->SetAnimStart(1);
     EXPECT_TRUE(sprite->FramesCache().empty());
+  }
+}
+
+TEST_F(ParticleSpriteTest, AnimatedParticlesKeepTheirRangeAsAnimatedSpritesDo) {
+  AddTexture(u"T:sheet6", 12, 2, {0, 255, 0, 255});  // six 2 x 2 frames
+  TzSpriteLayer layer;
+  auto* particles = layer.NewSprite<TzAnimParticlesSprite>();
+  auto* sprite = layer.NewSprite<TzAnimTextureSprite>();
+  struct Step {
+    const char* Name;
+    std::function<void(TzSheetFrames&)> Change;
+    uint16_t Start, Stop;
+    float Pos;
+  } steps[] = {
+      {"frame width", [](TzSheetFrames& f) { f.SetFrameWidth(2); }, 0, 11, 0},
+      {"frame height", [](TzSheetFrames& f) { f.SetFrameHeight(2); }, 0, 5, 0},
+      {"position", [](TzSheetFrames& f) { f.SetAnimPos(3.5f); }, 0, 5, 3.5f},
+      {"start past the stop", [](TzSheetFrames& f) { f.SetAnimStart(9); }, 5, 5, 5},
+      {"stop below the start", [](TzSheetFrames& f) { f.SetAnimStop(2); }, 5, 5, 5},
+      {"position outside", [](TzSheetFrames& f) { f.SetAnimPos(-1); }, 5, 5, 5},
+      {"a wider cell", [](TzSheetFrames& f) { f.SetFrameWidth(4); }, 5, 2, 5},
+  };
+  for (TzCustomTextureSprite* s : {static_cast<TzCustomTextureSprite*>(particles), static_cast<TzCustomTextureSprite*>(sprite)})
+    s->SetImage0(u"T:sheet6");
+  for (const Step& step : steps) {
+    for (TzSheetFrames* f : {static_cast<TzSheetFrames*>(particles), static_cast<TzSheetFrames*>(sprite)}) {
+      step.Change(*f);
+      EXPECT_EQ(f->AnimStart(), step.Start) << step.Name;
+      EXPECT_EQ(f->AnimStop(), step.Stop) << step.Name;
+      EXPECT_FLOAT_EQ(f->AnimPos(), step.Pos) << step.Name;
+    }
   }
 }
