@@ -1,6 +1,53 @@
 #include "Game/zgScenes.h"
 
+#include "Game/zgAuthors.h"
 #include "Game/zgDemo.h"
+#include "Game/zgHelp.h"
+#include "Game/zgI_001.h"
+#include "Game/zgI_002.h"
+#include "Game/zgI_003.h"
+#include "Game/zgI_004.h"
+#include "Game/zgI_005.h"
+#include "Game/zgI_006.h"
+#include "Game/zgI_007.h"
+#include "Game/zgI_008.h"
+#include "Game/zgI_009.h"
+#include "Game/zgI_010.h"
+#include "Game/zgI_011.h"
+#include "Game/zgI_013.h"
+#include "Game/zgI_014.h"
+#include "Game/zgI_015.h"
+#include "Game/zgI_016.h"
+#include "Game/zgI_017.h"
+#include "Game/zgI_018.h"
+#include "Game/zgStandIn.h"
 #include "Scene/zScenes.h"
 
-void RegisterGameScenes() { RegisterSceneClass(u"TzsDemo", SceneClassOf<TzsDemo>()); }
+namespace {
+
+struct TzGameScene {
+  const char16_t* Name;
+  TzSceneClass Class;
+};
+
+const TzGameScene kGameScenes[] = {
+    {u"TzsDemo", SceneClassOf<TzsDemo>()},
+    {u"TzsI_001", SceneClassOf<TzsI_001>()}, {u"TzsI_002", SceneClassOf<TzsI_002>()},
+    {u"TzsI_003", SceneClassOf<TzsI_003>()}, {u"TzsI_004", SceneClassOf<TzsI_004>()},
+    {u"TzsI_005", SceneClassOf<TzsI_005>()}, {u"TzsI_006", SceneClassOf<TzsI_006>()},
+    {u"TzsI_007", SceneClassOf<TzsI_007>()}, {u"TzsI_008", SceneClassOf<TzsI_008>()},
+    {u"TzsI_009", SceneClassOf<TzsI_009>()}, {u"TzsI_010", SceneClassOf<TzsI_010>()},
+    {u"TzsI_011", SceneClassOf<TzsI_011>()},
+    {u"TzsI_013", SceneClassOf<TzsI_013>()}, {u"TzsI_014", SceneClassOf<TzsI_014>()},
+    {u"TzsI_015", SceneClassOf<TzsI_015>()}, {u"TzsI_016", SceneClassOf<TzsI_016>()},
+    {u"TzsI_017", SceneClassOf<TzsI_017>()}, {u"TzsI_018", SceneClassOf<TzsI_018>()},
+    {u"TzsAuthors", SceneClassOf<TzsAuthors>()}, {u"TzsHelp", SceneClassOf<TzsHelp>()},
+};
+
+}  // namespace
+
+void RegisterGameScenes() {
+  // Scenes still to come answer to their names until the real ones register over them.
+  RegisterStandInScenes();
+  for (const TzGameScene& scene : kGameScenes) RegisterSceneClass(scene.Name, scene.Class);
+}

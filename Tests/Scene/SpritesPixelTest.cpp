@@ -198,3 +198,42 @@ TEST_F(LitLayerTest, SpriteNearALightIsLitAndOneOutOfReachKeepsTheAmbientLevel) 
   }
   EXPECT_TRUE(fBoxes.empty()) << fBoxes.front();
 }
+
+TEST_F(LitLayerTest, LitParticleShowsOnlyNearItsOwnLight) {
+  SolidTexture("T:white#LC", 255, 255, 255);
+  PatternTexture("T:flat#LCN", 8, [](int, int) { return std::array<uint8_t, 4>{128, 128, 255, 255}; });
+  {
+    TzSpriteLayer layer;
+    layer.mEnableLightning = true;
+    layer.mGlobalLightning.MinimumLevel = 0.1f;
+    // Two clouds of one particle each, a light over each; only the left cloud owns its light.
+    std::vector<TzParticlesSprite*> clouds;
+    std::vector<PzLightSource> lights;
+    for (float x : {-3.0f, 3.0f}) {
+      auto* cloud = layer.NewSprite<TzParticlesSprite>();
+      cloud->SetupImages(u"T:white#LC", u"T:flat#LC");
+      cloud->SetShader(stEntityLight);
+      cloud->SetBlending(bmNone);
+      cloud->mBounds = RectOfCentre(x, 0, 2, 2);
+      cloud->InitParticles(4);
+      cloud->AddParticlesState(0, 1, 1, 1, 1, 1);
+      cloud->Particles()->mEmitter.LifeTime = 5;
+      cloud->Particles()->EmitSimple(1);
+      PzLightSource light = layer.NewLightSource();
+      light->LightPosition = {x, 0, 0.5f};
+      light->LightColor = {1, 1, 1, 1};
+      light->FalloffDistance = 2;
+      clouds.push_back(cloud);
+      lights.push_back(light);
+    }
+    clouds[0]->LightSources().push_back(lights[0]);
+    ClearScreen();
+    layer.Draw(0.01f);
+    const fxtest::Pixel lit = ReadPixel(32, 80), unlit = ReadPixel(128, 80), outside = ReadPixel(80, 80);
+    EXPECT_GT(lit.R, 150) << lit;
+    EXPECT_LT(unlit.R, 60) << "a layer light the cloud does not own: " << unlit;
+    EXPECT_GT(unlit.R, 10) << "the ambient level still shows: " << unlit;
+    EXPECT_LT(outside.R, 5) << "between the clouds: " << outside;
+  }
+  EXPECT_TRUE(fBoxes.empty()) << fBoxes.front();
+}
