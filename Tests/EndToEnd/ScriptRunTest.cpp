@@ -125,7 +125,13 @@ TEST(ScriptRun, UnknownSceneLogsTheRegisteredNamesAndFails) {
   GameFolder folder;
   const RunResult run = RunScript(folder, "quit\n", {"-scene", "TzsNoSuchScene"});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_TRUE(folder.LogHas("Unknown scene \"TzsNoSuchScene\"; registered scenes: TzsDemo")) << run.Stderr;
+  // The registered names, in order; the list grows as scenes are added.
+  const std::string prefix = "Unknown scene \"TzsNoSuchScene\"; registered scenes: ";
+  std::string names;
+  for (const auto& line : folder.LogLines())
+    if (line.starts_with(prefix)) names = line.substr(prefix.size());
+  EXPECT_NE(names.find("TzsDemo, "), std::string::npos) << run.Stderr;
+  EXPECT_NE(names.find("TzsI_001, TzsI_002, "), std::string::npos) << names;
   EXPECT_FALSE(folder.LogHas("Starting Rendering..."));
   EXPECT_FALSE(folder.LogHas("Correctly finished"));
 }
