@@ -7,7 +7,9 @@
 #include "Core/zStrings.h"
 #include "Core/zSysUtils.h"
 #include "Game/zgScenes.h"
+#include "Game/zgTheme.h"
 #include "Scene/zScenes.h"
+#include "Scene/zStdScene.h"
 #include "Platform/zpDisplay.h"
 #include "Platform/zpFonts.h"
 #include "Platform/zpSystem.h"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
   if (!zpAcquireSingleInstance("Vorlan")) return 0;  // another instance runs: leave silently
   zpCloseOnExitSignals(true);                         // SIGTERM/SIGINT shut down like the close box
   RegisterGameScenes();
+  TzStdScene::SetThemeClass(ThemeClassOf<TzgTheme>());  // every scene's UI wears the game's look
   std::unique_ptr<TzScript> script;
   if (!LoadScript(script)) return 1;
 

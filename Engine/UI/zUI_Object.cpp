@@ -552,6 +552,9 @@ TzUI_Object* TzUI_Application::OpenMessageWindow(const TzUI_ObjectClass& aWindow
   if (aWindowClass) {
     window = aWindowClass(modality);
     window->AddFlags(SetOf16({ofCloseModalityOnDestroy}));
+    // The class made the window before the flag was known: its show animation ends at once,
+    // so it opens without a fade as the standard window does.
+    FinishControlAnimations(window);
   } else {
     // Set before the show animation: the window opens and closes without a fade, the
     // modality fades.
@@ -620,6 +623,8 @@ TzUI_Modality* TzUI_Application::OpenModality(bool aCloseOnClickNowhere, bool aD
   fModalities.push_back(std::move(owned));
   modality->SetAlign(alClient);
   modality->fFlags = 0;
+  // A modality keeps no flags, yet the theme dresses it like any new object (its delimiter).
+  modality->ApplyTheme();
   modality->AfterConstruction(0);
   return modality;
 }

@@ -36,6 +36,9 @@ struct DrawCall {
   TzBlendMode Blend = bmNone;
   TzPoint2f Center, Radius;  // ellipses
   std::vector<TzQuad> Quads, TexQuads;  // text: screen and atlas corners of each glyph
+  // The shading settings at the draw (blur and displacement lock of the post effects).
+  float BlurValue = 0, PostEffectsColorAlpha = 0;
+  bool LockDisp = false;
 };
 
 // Texture whose size comes from the decoded picture; nothing reaches a graphics card.
@@ -114,6 +117,9 @@ class RecordingRender : public TzRender {
     c.Kind = aKind;
     c.Texture = fTexture0 ? fTexture0->FileName() : TzString();
     c.Blend = fBlendMode;
+    c.BlurValue = mShadingSettings.BlurValue;
+    c.PostEffectsColorAlpha = mShadingSettings.PostEffectsColorAlpha;
+    c.LockDisp = mShadingSettings.LockDisp;
     mCalls.push_back(c);
     return mCalls.back();
   }
