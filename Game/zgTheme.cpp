@@ -223,7 +223,6 @@ void TzgTheme::ApplyToControl(TzUI_Object* aControl) {
       rect->SetBorderWidth(0);
     }
     caret->SetBounds(TzRect4f{0, 0, 2, 20});
-    AnimateBlinking(caret, kCaretBlinksPerSecond);
   } else if (auto* checkBox = dynamic_cast<TzUI_CheckBox*>(aControl)) {
     for (TzUI_SkinControlState* s : {checkBox->NormalState(), checkBox->ActiveState(), checkBox->PressedState(),
                                      checkBox->DisableState()})
@@ -344,6 +343,12 @@ void TzgTheme::ApplyToWindow(TzUI_CustomWindow* aWindow) {
 
 bool TzgTheme::AnimateControlShowing(TzUI_Object* aControl, const TzCallbackObj& aFinishCallback) {
   if (aControl->HasFlag(ofCloseModalityOnDestroy)) return false;
+  // Showing first ends every animation of the control, so the endless blinking of the caret
+  // starts here, after that, and not when the look is applied.
+  if (dynamic_cast<TzUI_Caret*>(aControl)) {
+    AnimateBlinking(aControl, kCaretBlinksPerSecond);
+    return false;
+  }
   float time = 0, delay = 0;
   if (dynamic_cast<TzUI_FadeAnimationImage*>(aControl))
     time = 1.5f, delay = 1;

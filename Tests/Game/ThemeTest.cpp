@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <numbers>
 #include <type_traits>
 
 #include "Core/zIniFile.h"
@@ -552,10 +553,25 @@ TEST_F(ThemeTest, CaretIsAHalfWhiteBarBlinkingFiveTimesASecond) {
   EXPECT_EQ(skin->BorderWidth(), 0);
   int blinkers = 0;
   for (const auto& a : mApp->AnimationManager()->Animations())
-    if (auto* b = dynamic_cast<TzUI_BlinkingControlAnimation*>(a.get()); b && b->Control() == caret) {
+    if (auto* b = dynamic_cast<TzUI_BlinkingControlAnimation*>(a.get()); b && !b->Deleted() && b->Control() == caret) {
       ++blinkers;
       EXPECT_EQ(b->BlinksPerSecond(), 5);
     }
+  EXPECT_EQ(blinkers, 1);
+  // |sin(5 t)|: full at a tenth of pi seconds, gone at a fifth.
+  const float tenth = std::numbers::pi_v<float> / 10;
+  Run(tenth, tenth);
+  EXPECT_NEAR(caret->Color().A, 1, 1e-3);
+  Run(tenth / 2, tenth / 2);
+  EXPECT_NEAR(caret->Color().A, 0.707f, 1e-3);
+  Run(tenth / 2, tenth / 2);
+  EXPECT_NEAR(caret->Color().A, 0, 1e-3);
+  // Shown again with an animation, it still blinks once, not twice as fast.
+  caret->Show(true);
+  blinkers = 0;
+  for (const auto& a : mApp->AnimationManager()->Animations())
+    if (auto* b = dynamic_cast<TzUI_BlinkingControlAnimation*>(a.get()); b && !b->Deleted() && b->Control() == caret)
+      ++blinkers;
   EXPECT_EQ(blinkers, 1);
 }
 
