@@ -590,6 +590,22 @@ const std::vector<SheetRow>& SheetRows() {
       {"Robot", "walk", 163, 91, 15, 81.5, 28.8, 70.5, false, true, false, true, {}},
       {"Robot", "search", 141, 134, 58, 87.2, 75.3, 117.0, false, false, false, true, {}},
       {"Robot", "idle", 142, 91, 13, 71.0, 28.8, 70.5, false, true, false, true, {}},
+      {"Postman", "L_death", 531, 450, 20, 265.5, 383.3, 425.0, false, false, true, true, {}},
+      {"Postman", "R_death", 556, 445, 20, 278.0, 380.8, 422.5, false, false, false, true, {}},
+      {"Postman", "R_turn", 304, 439, 13, 152.0, 377.8, 419.5, false, false, true, true, {}},
+      {"Postman", "L_turn", 299, 434, 13, 149.5, 375.3, 417.0, false, false, false, true, {}},
+      {"Postman", "L_walk", 324, 454, 24, 162.0, 385.3, 427.0, false, true, true, true, {}},
+      {"Postman", "R_walk", 326, 448, 24, 163.0, 382.3, 424.0, false, true, false, true, {}},
+      {"Postman", "L_idle_walk", 257, 434, 10, 128.5, 375.3, 417.0, false, false, true, true, {}},
+      {"Postman", "R_idle_walk", 265, 441, 10, 132.5, 378.8, 420.5, false, false, false, true, {}},
+      {"Postman", "L_attack1", 441, 436, 20, 253.8, 376.3, 418.0, false, true, true, true, {{7, 1, 1.6}, {8, 1, 1.6}, {9, 1, 1.6}}},
+      {"Postman", "R_attack1", 459, 433, 20, 196.2, 374.8, 416.5, false, true, false, true, {{7, 1, 1.6}, {8, 1, 1.6}, {9, 1, 1.6}}},
+      {"Postman", "throw_l", 405, 494, 21, 269.2, 433.7, 475.3, false, true, true, true, {{6, 0.5, 2}}},  // the acid leaves
+      {"Postman", "throw_r", 381, 501, 21, 123.8, 437.2, 478.8, false, true, false, true, {{6, 0.5, 2}}},
+      {"Postman", "L_damage", 205, 439, 1, 102.5, 377.8, 419.5, true, false, true, true, {}},
+      {"Postman", "R_damage", 202, 436, 13, 101.0, 376.3, 418.0, false, false, false, true, {}},
+      {"Postman", "L_idle", 206, 443, 17, 103.0, 379.8, 421.5, false, true, true, true, {}},
+      {"Postman", "R_idle", 204, 438, 17, 102.0, 377.3, 419.0, false, true, false, true, {}},
   };
   return kRows;
 }
@@ -699,6 +715,74 @@ TEST(ContentCharacters, FollowingFramesOverlapAndLoopsClose) {
       EXPECT_GT(overlap(f, f + 1), 0.35) << r.Archive << ":" << r.Name << " jumps from frame " << f << " to " << f + 1;
     if (r.Loop) {
       EXPECT_GT(overlap(last, 0), 0.35) << r.Archive << ":" << r.Name << " does not close its loop";
+    }
+  }
+}
+
+// Sheets the game moves the body under: a planted foot must slide back exactly as far as the
+// body moves on each frame (speed / 20 frames a second / scale px), or the feet skate.
+struct Gait {
+  const char* Archive;
+  const char* Name;
+  double Speed, OtherSpeed;      // units a second; OtherSpeed on the frames listed
+  std::vector<int> OtherFrames;
+};
+
+const Gait kGaits[] = {
+    {"Postman", "R_walk", 3.5, 4, {9, 10, 11, 21, 22, 23}},
+    {"Postman", "L_walk", 3.5, 4, {9, 10, 11, 21, 22, 23}},
+    {"Postman", "R_idle_walk", 3.5, 4, {9}},
+    {"Postman", "L_idle_walk", 3.5, 4, {9}},
+};
+
+TEST(ContentCharacters, PlantedFeetMoveBackWithTheBody) {
+  for (const Gait& g : kGaits) {
+    const auto row = std::find_if(SheetRows().begin(), SheetRows().end(),
+                                  [&](const SheetRow& r) { return r.Archive == std::string(g.Archive) && r.Name == std::string(g.Name); });
+    ASSERT_NE(row, SheetRows().end()) << g.Name;
+    const SheetRow& r = *row;
+    const Picture pic = MemberPicture(r.Archive, std::string(r.Name) + "_Color.png");
+    if (pic.Width == 0) continue;
+    const int cols = pic.Width / r.CellW;
+    // The soles: opaque pixels in the few rows just above the floor row (a lifted foot is higher).
+    auto soles = [&](int aFrame) {
+      const int ox = (aFrame % cols) * r.CellW, oy = (aFrame / cols) * r.CellH;
+      std::vector<std::vector<bool>> band;
+      for (int y = static_cast<int>(r.Floor) - 6; y <= static_cast<int>(r.Floor); ++y) {
+        band.emplace_back(r.CellW, false);
+        for (int x = 0; x < r.CellW; ++x) band.back()[x] = pic.At(ox + x, oy + y)[3] > 128;
+      }
+      return band;
+    };
+    // Edges of the soles that land on an edge of the next frame's soles (within a pixel) when
+    // shifted by aShift: sharp enough to tell a foot that slides a few pixels too little.
+    auto matched = [&](const auto& a, const auto& b, int aShift) {
+      long n = 0;
+      for (size_t y = 0; y < a.size(); ++y)
+        for (int x = 1; x < r.CellW; ++x) {
+          if (a[y][x] == a[y][x - 1]) continue;
+          bool hit = false;
+          for (int t = x + aShift - 1; t <= x + aShift + 1 && !hit; ++t) hit = t >= 1 && t < r.CellW && b[y][t] != b[y][t - 1];
+          n += hit;
+        }
+      return n;
+    };
+    const int last = r.Loop ? r.Frames : r.Frames - 1;
+    for (int f = 0; f < last; ++f) {
+      const bool other = std::find(g.OtherFrames.begin(), g.OtherFrames.end(), f) != g.OtherFrames.end();
+      const double px = (other ? g.OtherSpeed : g.Speed) / 20 / ScaleOf(r.Archive);
+      const double expected = r.Mirror ? px : -px;
+      const auto a = soles(f), b = soles((f + 1) % r.Frames);
+      // Both feet look alike, so another shift may match one foot onto the other as well; the
+      // body's shift must match the soles as well as any.
+      long atBody = 0, best = 0;
+      for (int d = -100; d <= 100; ++d) {
+        const long n = matched(a, b, d);
+        best = std::max(best, n);
+        if (std::fabs(d - expected) <= 3) atBody = std::max(atBody, n);
+      }
+      EXPECT_GE(best, 6) << r.Archive << ":" << r.Name << " frames " << f << "-" << f + 1 << ": no foot stays down";
+      EXPECT_GE(atBody, best * 9 / 10) << r.Archive << ":" << r.Name << " frames " << f << "-" << f + 1 << ": the planted foot skates";
     }
   }
 }

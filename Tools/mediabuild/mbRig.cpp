@@ -171,7 +171,11 @@ TzRig ParseRig(const std::string& aPath) {
         } else if (key == "frames") s.Frames = static_cast<int>(Number(value, where));
         else if (key == "origin") s.OriginX = Number(value, where);
         else if (key == "floor") s.Floor = Number(value, where);
-        else throw TzRigError(where + ": unknown sheet setting " + key);
+        else if (key == "keys") {  // the same motion as an earlier sheet (a left and right pair)
+          auto it = rig.Sheets.find(value);
+          if (it == rig.Sheets.end()) throw TzRigError(where + ": unknown sheet " + value);
+          s.Keys = it->second.Keys;
+        } else throw TzRigError(where + ": unknown sheet setting " + key);
       }
       if (s.CellW < 8 || s.CellH < 8 || s.CellW > 2048 || s.CellH > 2048 || s.Frames < 1 || s.Frames > 200)
         throw TzRigError(where + ": sheet " + s.Name + " needs cell=WxH and frames=N");
@@ -412,13 +416,14 @@ void DrawHumanoid(const TzRig& rig, const TzPose& pose, TzPainter& p, const std:
   const double thigh = Dim(rig, "thigh", 88), shin = Dim(rig, "shin", 84), legW = Dim(rig, "leg_w", 26);
   const double upper = Dim(rig, "upper_arm", 62), fore = Dim(rig, "forearm", 58), armW = Dim(rig, "arm_w", 20);
   const double headR = Dim(rig, "head_r", 24), neck = Dim(rig, "neck", 12), foot = Dim(rig, "foot", 34);
-  const double hunch = Dim(rig, "hunch", 0), ankle = legW * 0.45;
+  const double ankle = legW * 0.45;
   const double flip = Num(pose, "flip", 0);  // 1: seen from behind the other way (turns, spins)
+  const double hunch = Dim(rig, "hunch", 0) * (flip > 0.5 ? -1 : 1);  // the head leans the way it looks
   const double lean = Rad(Num(pose, "lean", 0));
   const TzPt hip = Pt(pose, "hip", {0, thigh + shin + ankle});
   const TzPt up = {std::sin(lean), std::cos(lean)};
   const TzPt chest = hip + up * torso;
-  const TzPt headC = chest + up * (neck + headR) + TzPt{hunch, -hunch * 0.6};
+  const TzPt headC = chest + up * (neck + headR) + TzPt{hunch, -std::fabs(hunch) * 0.6};
   auto C = [&](TzPt a) { return aToCell(a); };
   auto W = [&](double x) { return x; };
   (void)W;
@@ -474,10 +479,14 @@ void DrawHumanoid(const TzRig& rig, const TzPose& pose, TzPainter& p, const std:
   p.Shade = 1.0;
   p.Depth = 0.5;
   const TzPt side = {up.Y, -up.X};
-  const double coatLen = Dim(rig, "coat", 0), belly = Dim(rig, "belly", 0);
-  std::vector<TzPt> body = {C(hip - side * (hipW / 2) - up * coatLen), C(hip + side * (hipW / 2 + belly * 0.3) - up * coatLen),
-                            C(hip + side * (hipW / 2 + belly) + up * (torso * 0.45)), C(chest + side * (torsoW / 2) + TzPt{hunch, 0}),
-                            C(chest - side * (torsoW / 2) + TzPt{hunch * 0.4, hunch * 0.3}), C(hip - side * (torsoW / 2) + up * (torso * 0.5))};
+  const double coatLen = Dim(rig, "coat", 0);
+  // The belly and the hunched front shoulder are on the side the figure faces.
+  const bool back = flip > 0.5;
+  const double bellyF = back ? 0 : Dim(rig, "belly", 0), bellyB = back ? Dim(rig, "belly", 0) : 0;
+  const TzPt front = {hunch, 0}, hump = {hunch * 0.4, std::fabs(hunch) * 0.3};
+  std::vector<TzPt> body = {C(hip - side * (hipW / 2 + bellyB * 0.3) - up * coatLen), C(hip + side * (hipW / 2 + bellyF * 0.3) - up * coatLen),
+                            C(hip + side * (hipW / 2 + bellyF) + up * (torso * 0.45)), C(chest + side * (torsoW / 2) + (back ? hump : front)),
+                            C(chest - side * (torsoW / 2) + (back ? front : hump)), C(hip - side * (torsoW / 2 + bellyB) + up * (torso * 0.5))};
   p.Polygon(body, coat, torso * 0.6);
   const double robe = Num(pose, "robe", Dim(rig, "coat", 0) > 60 ? 1 : 0);
   if (robe > 0.5) {  // a robe hangs from the hips between the knees, over the legs
