@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -176,6 +177,22 @@ class GameProcess {
   pid_t fPid = -1;
   std::optional<int> fExitCode;
 };
+
+// How a run ended: the exit code (-1000 when it did not end) and what it wrote to standard error.
+struct RunResult {
+  int ExitCode = -1000;
+  std::string Stderr;
+};
+
+// Runs aLaunch until it ends, its standard error going to aFolder's "stderr.txt".
+inline RunResult RunToEnd(const GameFolder& aFolder, ProcessLaunch aLaunch, std::chrono::seconds aTimeout) {
+  aLaunch.StderrFile = (aFolder.Dir() / "stderr.txt").string();
+  GameProcess game(aLaunch);
+  EXPECT_TRUE(game.Started());
+  const auto code = game.Wait(aTimeout);
+  EXPECT_TRUE(code.has_value()) << "the game did not end";
+  return {code.value_or(-1000), aFolder.ReadFile("stderr.txt")};
+}
 
 // Waits until aFolder's log holds aLine (or the timeout passes).
 inline bool WaitForLogLine(const GameFolder& aFolder, const std::string& aLine,

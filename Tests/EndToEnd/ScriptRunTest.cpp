@@ -58,23 +58,13 @@ int DifferentPixels(const Picture& a, const Picture& b) {
   return count;
 }
 
-struct RunResult {
-  int ExitCode = -1000;
-  std::string Stderr;
-};
-
 // Runs the game with aArgs in aFolder until it ends; message boxes reach stderr only because
 // the script asks for it (the test's own sink is switched off).
 RunResult RunGame(GameFolder& aFolder, const std::vector<std::string>& aArgs) {
   ProcessLaunch launch = GameProcess::GameLaunch(aFolder, aArgs, {});
   launch.Env.erase("VORLAN_MESSAGEBOX");
   launch.Unset = {"VORLAN_MESSAGEBOX"};
-  launch.StderrFile = (aFolder.Dir() / "stderr.txt").string();
-  GameProcess game(launch);
-  EXPECT_TRUE(game.Started());
-  const auto code = game.Wait(240s);
-  EXPECT_TRUE(code.has_value()) << "the game did not end";
-  return {code.value_or(-1000), aFolder.ReadFile("stderr.txt")};
+  return RunToEnd(aFolder, launch, 240s);
 }
 
 // A game folder with the script "run.txt"; the run's screenshots land beside it.

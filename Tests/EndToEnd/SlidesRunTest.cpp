@@ -116,23 +116,12 @@ void UseTestSlides(const GameFolder& aFolder) {
   writer.StoreToFile(FromUtf8((media / "Slide.sfs").string()));
 }
 
-struct GameRun {
-  int ExitCode = -1000;
-  std::string Stderr;
-};
-
-GameRun RunScene(const GameFolder& aFolder, const std::string& aScene, const std::string& aScript,
-                 int aWidth = kSmallW, int aHeight = kSmallH) {
+RunResult RunScene(const GameFolder& aFolder, const std::string& aScene, const std::string& aScript,
+                   int aWidth = kSmallW, int aHeight = kSmallH) {
   aFolder.WriteFile("zSettings.ini", Settings(aWidth, aHeight));
   aFolder.WriteFile("run.txt", aScript);
-  ProcessLaunch launch =
-      GameProcess::GameLaunch(aFolder, {"-script", (aFolder.Dir() / "run.txt").string(), "-scene", aScene}, {});
-  launch.StderrFile = (aFolder.Dir() / "stderr.txt").string();
-  GameProcess game(launch);
-  EXPECT_TRUE(game.Started());
-  const auto code = game.Wait(280s);
-  EXPECT_TRUE(code.has_value()) << "the game did not end";
-  return {code.value_or(-1000), aFolder.ReadFile("stderr.txt")};
+  const std::vector<std::string> args{"-script", (aFolder.Dir() / "run.txt").string(), "-scene", aScene};
+  return RunToEnd(aFolder, GameProcess::GameLaunch(aFolder, args, {}), 280s);
 }
 
 bool IsLight(Rgb c) { return c.R > 180 && c.G > 180 && c.B > 180; }
@@ -148,7 +137,7 @@ bool IsGreen(Rgb c) { return c.G > 120 && c.R < 90 && c.B < 90; }
 TEST(SlidesRun, DesertSlideBrightensInAndShowsItsSubtitlesOnTime) {
   GameFolder folder;
   UseTestSlides(folder);
-  const GameRun run = RunScene(folder, "TzsI_002",
+  const RunResult run = RunScene(folder, "TzsI_002",
                            "wait 1\nscreenshot start.png\nwait 5.5s\nscreenshot picture.png\n"
                            "wait 2s\nscreenshot s7_5.png\nwait 1s\nscreenshot s8_5.png\n"
                            "wait 7s\nscreenshot s15_5.png\nwait 1s\nscreenshot s16_5.png\nquit\n");
@@ -191,7 +180,7 @@ TEST(SlidesRun, PageDownGivesTheNextSlideAndAnotherKeyTheFirstSector) {
   UseTestSlides(skip);
   // Page Down during the poem: the desert slide starts from white. A key there skips on to the
   // first sector, the skip target the poem set.
-  const GameRun pageDown = RunScene(next, "TzsI_001",
+  const RunResult pageDown = RunScene(next, "TzsI_001",
                                 "wait 1s\nscreenshot poem.png\nkey down 34\nwait 1\nkey up 34\nwait 2\n"
                                 "screenshot next.png\nwait 1s\nkey down Space\nwait 1\nkey up Space\nwait 3\n"
                                 "screenshot sector.png\nquit\n");
@@ -200,7 +189,7 @@ TEST(SlidesRun, PageDownGivesTheNextSlideAndAnotherKeyTheFirstSector) {
   EXPECT_GT(ReadShot(next.Dir() / "next.png").Mean(), 220) << "no bright-in of the next slide";
   EXPECT_TRUE(next.LogHas("Stand-in scene: TzsS_0001"));
 
-  const GameRun other = RunScene(skip, "TzsI_001",
+  const RunResult other = RunScene(skip, "TzsI_001",
                              "wait 1s\nkey down Esc\nwait 1\nkey up Esc\nwait 3\nscreenshot sector.png\nquit\n");
   ASSERT_EQ(other.ExitCode, 0) << other.Stderr;
   EXPECT_TRUE(skip.LogHas("Stand-in scene: TzsS_0001"));
@@ -215,7 +204,7 @@ TEST(SlidesRun, PageDownGivesTheNextSlideAndAnotherKeyTheFirstSector) {
 TEST(SlidesRun, CreditsFirstLineRisesFiftyPixelsASecondFromBelowTheScreen) {
   GameFolder folder;
   UseTestSlides(folder);
-  const GameRun run =
+  const RunResult run =
       RunScene(folder, "TzsAuthors", "wait 6s\nscreenshot t6.png\nwait 4s\nscreenshot t10.png\nquit\n", kW, kH);
   ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
   for (const auto& [shot, t] : {std::pair{"t6.png", 6}, {"t10.png", 10}}) {
@@ -244,7 +233,7 @@ TEST(SlidesRun, TwoRunsOfOneScriptGiveIdenticalFrames) {
   GameFolder first, second;
   for (GameFolder* folder : {&first, &second}) {
     UseTestSlides(*folder);
-    const GameRun run = RunScene(*folder, "TzsI_002", script);
+    const RunResult run = RunScene(*folder, "TzsI_002", script);
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
   }
   const std::string a = first.ReadFile("a.png"), b = second.ReadFile("a.png");
