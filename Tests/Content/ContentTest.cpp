@@ -606,6 +606,18 @@ const std::vector<SheetRow>& SheetRows() {
       {"Postman", "R_damage", 202, 436, 13, 101.0, 376.3, 418.0, false, false, false, true, {}},
       {"Postman", "L_idle", 206, 443, 17, 103.0, 379.8, 421.5, false, true, true, true, {}},
       {"Postman", "R_idle", 204, 438, 17, 102.0, 377.3, 419.0, false, true, false, true, {}},
+      {"Piligrim", "death", 471, 471, 21, 235.5, 393.8, 435.5, false, false, false, true, {}},
+      {"Piligrim", "turn", 255, 453, 11, 127.5, 384.8, 426.5, false, false, true, true, {}},
+      {"Piligrim", "walk", 335, 460, 34, 167.5, 388.3, 430.0, false, true, false, true, {}},
+      {"Piligrim", "walk_start", 229, 458, 7, 114.5, 387.3, 429.0, false, false, false, true, {}},
+      {"Piligrim", "walk_stop", 229, 458, 7, 114.5, 387.3, 429.0, false, false, false, true, {}},
+      {"Piligrim", "Attack1", 360, 469, 14, 180.0, 392.8, 434.5, false, false, false, true, {{7, 0.9, 1.2}}},
+      {"Piligrim", "Attack2", 368, 468, 16, 184.0, 392.3, 434.0, false, false, false, true, {{9, 0.9, 1.2}}},
+      {"Piligrim", "Attack3", 412, 588, 19, 206.0, 502.3, 544.0, false, false, false, true, {{8, 0.8, 1.9}, {9, 1, 1.3}, {10, 0.8, 0.9}}},
+      {"Piligrim", "Kick_L", 427, 469, 15, 213.5, 392.8, 434.5, false, false, false, true, {{6, 0.7, 1.2}}},
+      {"Piligrim", "Kick_R", 330, 457, 15, 165.0, 386.8, 428.5, false, false, false, true, {{8, 0.8, 1.2}}},
+      {"Piligrim", "Damage", 217, 462, 6, 108.5, 389.3, 431.0, false, false, false, true, {}},
+      {"Piligrim", "idle", 212, 456, 34, 106.0, 386.3, 428.0, false, true, false, true, {}},
   };
   return kRows;
 }
@@ -733,6 +745,8 @@ const Gait kGaits[] = {
     {"Postman", "L_walk", 3.5, 4, {9, 10, 11, 21, 22, 23}},
     {"Postman", "R_idle_walk", 3.5, 4, {9}},
     {"Postman", "L_idle_walk", 3.5, 4, {9}},
+    {"Piligrim", "walk", 3.5, 3, {8, 9, 10, 11, 12, 13, 26, 27, 28, 29, 30, 31}},
+    {"Piligrim", "walk_start", 3.5, 3, {}},
 };
 
 TEST(ContentCharacters, PlantedFeetMoveBackWithTheBody) {

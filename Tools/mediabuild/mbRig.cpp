@@ -64,7 +64,7 @@ struct TzRig {
 // ---- parsing ----
 
 const std::set<std::string> kHumanoidPoints = {"hip", "footF", "footB", "handF", "handB", "item"};
-const std::set<std::string> kHumanoidNums = {"lean", "head", "toeF", "toeB", "gun", "flash", "flip", "robe", "spin", "crouch"};
+const std::set<std::string> kHumanoidNums = {"lean", "head", "toeF", "toeB", "gun", "flash", "flip", "robe", "spin", "crouch", "tilt"};
 const std::set<std::string> kQuadPoints = {"hip", "shoulder", "head", "footFF", "footFB", "footHF", "footHB"};
 const std::set<std::string> kQuadNums = {"jaw", "tail", "ears", "flip", "lens", "arm", "curl"};
 const std::set<std::string> kHumanoidDims = {"torso", "torso_w", "hip_w", "neck", "head_r", "upper_arm", "forearm", "arm_w", "hand_r",
@@ -148,7 +148,7 @@ TzRig ParseRig(const std::string& aPath) {
       // A named pose sets every angle and switch, so a key naming it resets what an earlier
       // key turned (a toe pointed down, a gun drawn).
       TzPose pose;
-      static const std::vector<std::string> kHumanZero = {"lean", "head", "toeF", "toeB", "gun", "flash", "flip"};
+      static const std::vector<std::string> kHumanZero = {"lean", "head", "toeF", "toeB", "gun", "flash", "flip", "tilt"};
       static const std::vector<std::string> kQuadZero = {"jaw", "ears", "flip", "arm", "curl"};
       for (const std::string& n : rig.Kind == "humanoid" ? kHumanZero : kQuadZero) pose.Nums[n] = 0;
       ReadPoseWords(w, 2, pose, rig, where);
@@ -461,11 +461,15 @@ void DrawHumanoid(const TzRig& rig, const TzPose& pose, TzPainter& p, const std:
   };
 
   const double staff = Dim(rig, "staff", 0);
-  if (staff > 0) {  // held in the far hand, drawn behind everything
+  if (staff > 0) {  // held in the far hand, drawn behind everything; "tilt" leans its top ahead
     const TzPt hand = Pt(pose, "handB", hip);
+    const double dir = flip > 0.5 ? -1 : 1, tilt = Rad(Num(pose, "tilt", 0));
+    auto at = [&](double aAhead, double aUp) {
+      return hand + TzPt{(aAhead * std::cos(tilt) + aUp * std::sin(tilt)) * dir, aUp * std::cos(tilt) - aAhead * std::sin(tilt)};
+    };
     p.Shade = 0.8;
     p.Depth = 0.1;
-    p.Limb(C(hand + TzPt{-8, staff * 0.6}), C(hand - TzPt{-6, staff * 0.45}), 9, 8, Col(rig, "wood"));
+    p.Limb(C(at(-8, staff * 0.3)), C(at(6, -staff * 0.7)), 9, 8, Col(rig, "wood"));
   }
   arm("B", 0.68, 0.15);
   leg("B", 0.68, 0.1);
