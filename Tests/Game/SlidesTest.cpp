@@ -346,3 +346,21 @@ TEST_F(SlidesTest, PictureFillsTheViewWidthBetweenBlackBandsAndGrowsWithItsZoom)
   EXPECT_TRUE(Near(At(64, bottom), {255, 0, 0}, 2)) << bottom << ": " << At(64, bottom);
   EXPECT_TRUE(Near(At(64, bottom + 2), {0, 0, 0}, 2)) << bottom << ": " << At(64, bottom + 2);
 }
+
+TEST_F(SlidesTest, AStandInLogsItsNameOnceAndAnyKeyEndsIt) {
+  for (const char16_t* name : {kFirstSectorScene, kGameMenuScene}) {
+    fLog.clear();
+    fScenes->Clear();
+    TzScene* scene = fScenes->New(FindSceneClass(name));
+    auto* standIn = dynamic_cast<TzgStandInScene*>(scene);
+    ASSERT_NE(standIn, nullptr) << ToUtf8(name);
+    for (int i = 0; i < 20; ++i) fScenes->Update(kStep);
+    EXPECT_EQ(std::count(fLog.begin(), fLog.end(), TzString(u"Stand-in scene: ") + name), 1) << ToUtf8(name);
+    fScenes->DoKeyDown(VK_RETURN, 0);
+    EXPECT_FALSE(scene->IsDead());
+    fScenes->DoKeyUp(VK_RETURN, 0);
+    EXPECT_TRUE(scene->IsDead());
+    fScenes->Update(kStep);
+    EXPECT_EQ(fScenes->Count(), 0u) << "a stand-in has no successor";
+  }
+}

@@ -37,8 +37,7 @@ class ProbeSlide : public TzSlideScene {
  public:
   void Initializate() override {
     TzSlideScene::Initializate();
-    auto* probe = Sprites_Main()->NewSprite<ProbeSprite>(&gEvents, "draw");
-    (void)probe;
+    Sprites_Main()->NewSprite<ProbeSprite>(&gEvents, "draw");
     if (sFollowing) SetNextScene(SceneClassOf<FollowingScene>());
     if (sSetUp) sSetUp(*this);
   }
