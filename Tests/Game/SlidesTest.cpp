@@ -77,7 +77,11 @@ class SlidesTest : public SpriteTest {
   void RunTo(const TzScene* aScene, float aAge) {
     while (!aScene->IsDead() && aScene->Age() + kStep / 2 < aAge) fScenes->Update(kStep);
   }
-  TzScene* Top() const { return fScenes->Count() ? fScenes->Items(fScenes->Count() - 1) : nullptr; }
+  // The class of the scene on top of the stack.
+  std::type_index TopType() const {
+    const TzScene& top = *fScenes->Items(fScenes->Count() - 1);
+    return typeid(top);
+  }
   // The picture of a slide (none: null).
   static const TzCustomTextureSprite* Picture(const TzSlideScene* aSlide) {
     return dynamic_cast<const TzCustomTextureSprite*>(aSlide->MainSprite());
@@ -131,7 +135,7 @@ TEST_F(SlidesTest, EachSceneEndsAfterItsLengthAndOutTransitionIntoItsSuccessor) 
     EXPECT_TRUE(slide->IsDead()) << name << " still runs at " << slide->Age();
     fScenes->Update(kStep);
     ASSERT_EQ(fScenes->Count(), 1u) << name;
-    EXPECT_EQ(std::type_index(typeid(*Top())), c.Next) << name << " led to " << typeid(*Top()).name();
+    EXPECT_EQ(TopType(), c.Next) << name << " led to " << TopType().name();
   }
 }
 
@@ -145,7 +149,7 @@ TEST_F(SlidesTest, ASkipInTheThirdSlideBuildsNoLaterSlide) {
   EXPECT_TRUE(slide->IsDead());
   for (int i = 0; i < 400; ++i) fScenes->Update(kStep);
   ASSERT_EQ(fScenes->Count(), 1u);
-  EXPECT_EQ(std::type_index(typeid(*Top())), std::type_index(typeid(FirstSector)));
+  EXPECT_EQ(TopType(), std::type_index(typeid(FirstSector)));
   EXPECT_EQ(gProbeBuilt, 0);
 
   slide = Begin<TzsI_003>();
@@ -170,7 +174,7 @@ TEST_F(SlidesTest, TheComicSetsTheSkipTargetAfterCreditsOrHelpAndItsLastSlideFol
   EXPECT_EQ(last->NextScene(), FindSceneClass(kFirstSectorScene));
   RunTo(last, 12.2f);
   fScenes->Update(kStep);
-  EXPECT_EQ(std::type_index(typeid(*Top())), std::type_index(typeid(FirstSector)));
+  EXPECT_EQ(TopType(), std::type_index(typeid(FirstSector)));
 }
 
 TEST_F(SlidesTest, SubtitlesShowAtTheirTimesForTheirDurations) {
