@@ -576,8 +576,11 @@ namespace {
 void AddAnswerButton(TzUI_Object* aWindow, const TzString& aCaption, float aShift, TzNotifyEvent aHandler) {
   auto* button = TzUI_Object::Create<TzUI_Button>(aWindow);
   button->SetCaption(aCaption);
-  button->SetBounds((aWindow->Width() - 100) / 2 + aShift, aWindow->Height() - 150, 100, 30);
+  button->SetBounds((aWindow->Width() - 100) / 2, aWindow->Height() - 150, 100, 30);
+  // Without a horizontal anchor the button is centred; only then is it moved aside (moving
+  // first would be undone by the centring, and both answers would lie on one spot).
   button->SetAnchors(SetOf16({akBottom}));
+  button->SetLeft(button->Left() + aShift);
   auto* window = static_cast<TzUI_CustomWindow*>(aWindow);
   if (aHandler)
     button->SetOnClick(std::move(aHandler));

@@ -438,6 +438,28 @@ TEST_F(Composite, QueryAnswers) {
   }
 }
 
+TEST_F(Composite, QueryButtonsSitSixtyPixelsEitherSideAndAnswerByMouse) {
+  for (const bool clickOk : {true, false}) {
+    int yes = 0, no = 0;
+    TzUI_Object* window = mApp->ShowQuery(u"Sure?", [&](void*) { ++yes; }, [&](void*) { ++no; });
+    std::vector<TzUI_Button*> buttons;
+    for (const auto& child : window->Objects())
+      if (auto* b = dynamic_cast<TzUI_Button*>(child.get())) buttons.push_back(b);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]->CaptionText(), u"OK");
+    EXPECT_FLOAT_EQ(buttons[0]->Left(), 150 - 60);
+    EXPECT_EQ(buttons[1]->CaptionText(), u"Cancel");
+    EXPECT_FLOAT_EQ(buttons[1]->Left(), 150 + 60);
+    const TzRect4f r = buttons[clickOk ? 0 : 1]->GetWindowRect();
+    Run(1);
+    Click(static_cast<int>(r.Left + 10), static_cast<int>(r.Top + 10));
+    EXPECT_EQ(yes, clickOk ? 1 : 0);
+    EXPECT_EQ(no, clickOk ? 0 : 1);
+    window->Free();
+    Run(1);
+  }
+}
+
 TEST_F(Composite, MessageWindowLayoutAndANonWindowClass) {
   TzUI_Object* window = mApp->ShowMessage(u"Hello");
   EXPECT_TRUE(window->HasFlag(ofCloseModalityOnDestroy));

@@ -4,7 +4,8 @@
 //
 //   gallery [output.png]      (default: gallery.png in the current folder; the effects
 //                             screen goes to output_fx.png beside it, the UI screen to
-//                             output_ui.png, the UI controls to output_controls.png)
+//                             output_ui.png, the UI controls to output_controls.png, the
+//                             game's theme to output_theme.png)
 //   gallery --world DIR       the world frames (world_1.png ...) into DIR
 //
 // Layout: tiles of 80 x 80 pixels at x = 8 + 88 * column, y = 8 + 96 * row on an 800 x 600
@@ -25,6 +26,7 @@
 #include "Resources/zTexData.h"
 #include "GalleryControls.h"
 #include "GalleryEffects.h"
+#include "GalleryTheme.h"
 #include "GalleryUI.h"
 #include "GalleryWorld.h"
 #include "Platform/zpFiles.h"
@@ -343,6 +345,16 @@ int main(int argc, char** argv) {
       std::printf("%s\n", controlsOutput.c_str());
     } else {
       std::fprintf(stderr, "gallery: cannot write %s\n", controlsOutput.c_str());
+      result = 1;
+    }
+  }
+  // The game's theme.
+  if (result == 0) {
+    const std::string themeOutput = SiblingFile(output, "_theme");
+    if (WriteThemeGallery(themeOutput, ToUtf8(zpProgramDir()) + "Media/")) {
+      std::printf("%s\n", themeOutput.c_str());
+    } else {
+      std::fprintf(stderr, "gallery: cannot write %s\n", themeOutput.c_str());
       result = 1;
     }
   }
