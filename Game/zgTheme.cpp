@@ -389,16 +389,7 @@ void TzgTheme::DrawModalityDelimiter(TzUI_Modality* aModality) {
   s.BlurValue = 1;
   s.LockDisp = true;
   s.PostEffectsColorAlpha = m.A;
-  gRender->Setup(nullptr, nullptr, bmAlpha, stDefault);
-  auto& d = gRender->mRenderDrawRect;
-  d.Dst = {};
-  d.Dst.SetRight(fApplication->Size().X);
-  d.Dst.SetBottom(fApplication->Size().Y);
-  d.Angle = 0;
-  d.Color = c;
-  d.BorderWidth = 0;
-  d.Options = 0;
-  gRender->DrawRect();
+  FillClientArea(c);
   s.LockDisp = false;
   s.BlurValue = 0;
 }

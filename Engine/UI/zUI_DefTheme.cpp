@@ -150,17 +150,8 @@ bool TzUI_DefTheme::AnimateControlHiding(TzUI_Object* aControl, const TzCallback
 void TzUI_DefTheme::DrawModalityDelimiter(TzUI_Modality* aModality) {
   TzColor4f c = kDelimiterColor;
   c.A *= aModality->GetDrawColor().A;
-  if (!gRender || c.A < 0.01f) return;
-  gRender->Setup(nullptr, nullptr, bmAlpha, stDefault);
-  auto& d = gRender->mRenderDrawRect;
-  d.Dst = {};
-  d.Dst.SetRight(fApplication->Size().X);
-  d.Dst.SetBottom(fApplication->Size().Y);
-  d.Angle = 0;
-  d.Color = c;
-  d.BorderWidth = 0;
-  d.Options = 0;
-  gRender->DrawRect();
+  if (c.A < 0.01f) return;
+  FillClientArea(c);
 }
 
 // ---------------------------------------------------------------------------------------------

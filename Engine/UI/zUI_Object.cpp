@@ -511,6 +511,20 @@ TzRect4f TzUI_Theme::GetHintBounds(const TzPoint2f& aTextSize, const TzPoint2f& 
   return Rect4f(aMousePos.X + 5, aMousePos.Y + 5, std::max(aTextSize.X + 40, 80.0f), std::max(aTextSize.Y + 30, 30.0f));
 }
 
+void TzUI_Theme::FillClientArea(const TzColor4f& aColor) const {
+  if (!gRender) return;
+  gRender->Setup(nullptr, nullptr, bmAlpha, stDefault);
+  auto& d = gRender->mRenderDrawRect;
+  d.Dst = {};
+  d.Dst.SetRight(fApplication->Size().X);
+  d.Dst.SetBottom(fApplication->Size().Y);
+  d.Angle = 0;
+  d.Color = aColor;
+  d.BorderWidth = 0;
+  d.Options = 0;
+  gRender->DrawRect();
+}
+
 // ---------------------------------------------------------------------------------------------
 // TzUI_Application
 

@@ -321,6 +321,9 @@ class TzUI_Theme {
   TzUI_Application* Application() const { return fApplication; }
 
  protected:
+  // The application's whole area in one colour, blended by its alpha (a modality delimiter).
+  void FillClientArea(const TzColor4f& aColor) const;
+
   TzUI_Application* fApplication;
 };
 using TzUI_ThemeClass = std::function<std::unique_ptr<TzUI_Theme>(TzUI_Application* aApplication)>;

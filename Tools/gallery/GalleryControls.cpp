@@ -4,13 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <random>
 
 #include "Core/zStrings.h"
-#include "GalleryEffects.h"
-#include "Platform/zpFiles.h"
-#include "Platform/zpFonts.h"
+#include "GalleryUIScreen.h"
 #include "Platform/zpSystem.h"
 #include "Render/zGLRender.h"
 #include "Resources/zTexData.h"
@@ -56,24 +52,13 @@ class ControlsScreen {
   }
   // Forces the state of each control of the button grid (after the theme's fade-in).
   void ApplyStates() {
-    for (const auto& [control, state] : fForced) {
-      if (state == u"Disable")
-        control->SetEnabled(false);
-      else
-        control->SetCurrentState(control->FindState(state));
-    }
+    ForceStates(fForced);
   }
 
  private:
-  template <class T>
-  T* Make(TzUI_Object* aOwner, float aLeft, float aTop, float aWidth, float aHeight) {
-    T* c = TzUI_Object::Create<T>(aOwner);
-    c->SetBounds(aLeft, aTop, aWidth, aHeight);
-    return c;
-  }
   TzUI_Label* Label(TzUI_Object* aOwner, const TzString& aText, float aLeft, float aTop, float aWidth,
                     float aHeight, int aPoints = 8, TFontStyles aStyle = 0) {
-    auto* l = Make<TzUI_Label>(aOwner, aLeft, aTop, aWidth, aHeight);
+    auto* l = GalleryControl<TzUI_Label>(aOwner, aLeft, aTop, aWidth, aHeight);
     l->SetText(aText);
     l->Font().SetHeight(aPoints);
     l->Font().SetStyle(aStyle);
@@ -101,58 +86,53 @@ class ControlsScreen {
   TzUI_CustomButton* Button(int aRow, float aX, float aY, float aWidth) {
     switch (aRow) {
       case 0:
-        return Captioned(Make<TzUI_Button>(fMain, aX, aY, aWidth, 34), u"Вход");
+        return Captioned(GalleryControl<TzUI_Button>(fMain, aX, aY, aWidth, 34), u"Вход");
       case 1:
-        return Captioned(Make<TzUI_FlatButton>(fMain, aX, aY, aWidth, 34), u"Flat");
+        return Captioned(GalleryControl<TzUI_FlatButton>(fMain, aX, aY, aWidth, 34), u"Flat");
       case 2: {
-        auto* b = Captioned(Make<TzUI_IconButton>(fMain, aX, aY, aWidth, 34), u"   Icon");
+        auto* b = Captioned(GalleryControl<TzUI_IconButton>(fMain, aX, aY, aWidth, 34), u"   Icon");
         b->SetImage(kIcon, 28, 4);
         return b;
       }
       case 3: {
-        auto* b = Make<TzUI_SpeedButton>(fMain, aX, aY, 34, 34);
+        auto* b = GalleryControl<TzUI_SpeedButton>(fMain, aX, aY, 34, 34);
         b->Image()->SetFileName(kIcon);
         return b;
       }
       case 4: {
-        auto* b = Make<TzUI_ToolButton>(fMain, aX + 4, aY + 4, 26, 26);
+        auto* b = GalleryControl<TzUI_ToolButton>(fMain, aX + 4, aY + 4, 26, 26);
         b->LoadFromFile(kIcon);
         return b;
       }
       default: {
-        auto* b = Make<TzUI_CheckBox>(fMain, aX, aY + 5, 24, 24);
+        auto* b = GalleryControl<TzUI_CheckBox>(fMain, aX, aY + 5, 24, 24);
         Label(fMain, u"Опция", aX + 30, aY, 90, 34);
         return b;
       }
     }
   }
-  template <class T>
-  T* Captioned(T* aButton, const TzString& aCaption) {
-    aButton->SetCaption(aCaption);
-    return aButton;
-  }
 
   void PanelsHintGaugesShapes() {
     const float y = 284;
-    auto* normal = Make<TzUI_CustomPanel>(fMain, 8, y, 120, 56);
+    auto* normal = GalleryControl<TzUI_CustomPanel>(fMain, 8, y, 120, 56);
     Label(normal, u"Panel", 0, 0, 120, 56)->SetAlignment(taCenter);
-    auto* disabled = Make<TzUI_CustomPanel>(fMain, 136, y, 120, 56);
+    auto* disabled = GalleryControl<TzUI_CustomPanel>(fMain, 136, y, 120, 56);
     Label(disabled, u"Disabled panel", 0, 0, 120, 56)->SetAlignment(taCenter);
     fForced.push_back({disabled, u"Disable"});
-    auto* hidden = Make<TzUI_HiddenPanel>(fMain, 264, y, 120, 56);
+    auto* hidden = GalleryControl<TzUI_HiddenPanel>(fMain, 264, y, 120, 56);
     Label(hidden, u"Hidden panel: no look", 0, 0, 120, 56)->SetWordBreak(true);
-    auto* hint = Make<TzUI_HintStd>(fMain, 0, 0, 0, 0);
+    auto* hint = GalleryControl<TzUI_HintStd>(fMain, 0, 0, 0, 0);
     hint->SetHintText(u"Подсказка: a hint");
     hint->SetBounds(392, y, hint->Width(), hint->Height());
     const float progress[] = {0, 37.5f, 100};
     for (int i = 0; i < 3; i++) {
-      auto* gauge = Make<TzUI_Gauge>(fMain, 560, y + 20.0f * i, 140, 16);
+      auto* gauge = GalleryControl<TzUI_Gauge>(fMain, 560, y + 20.0f * i, 140, 16);
       gauge->SetProgress(progress[i]);
     }
-    auto* rect = Make<TzUI_Shape>(fMain, 710, y, 36, 56);
+    auto* rect = GalleryControl<TzUI_Shape>(fMain, 710, y, 36, 56);
     rect->Shape()->SetColor({0.3f, 0.5f, 0.8f, 0.8f});
     rect->Shape()->SetBorderWidth(2);
-    auto* ellipse = Make<TzUI_Shape>(fMain, 752, y, 40, 56);
+    auto* ellipse = GalleryControl<TzUI_Shape>(fMain, 752, y, 40, 56);
     ellipse->SetShapeKind(skEllipse);
     ellipse->Shape()->SetColor({0.9f, 0.6f, 0.25f, 0.9f});
   }
@@ -164,7 +144,7 @@ class ControlsScreen {
     for (int row = 0; row < 3; row++)
       for (int col = 0; col < 3; col++) {
         const float x = 8 + 128.0f * col, y = 350 + 64.0f * row;
-        auto* frame = Make<TzUI_Shape>(fMain, x, y, 124, 60);
+        auto* frame = GalleryControl<TzUI_Shape>(fMain, x, y, 124, 60);
         frame->Shape()->SetColor({0.15f, 0.18f, 0.24f, 1});
         frame->Shape()->SetBorderColor({0.4f, 0.45f, 0.55f, 1});
         auto* l = Label(fMain, u"Rain on the dark street, дождь", x + 2, y + 2, 120, 56);
@@ -172,7 +152,7 @@ class ControlsScreen {
         l->SetVerticalAlignment(v[row]);
         l->SetWordBreak(true);
       }
-    auto* frame = Make<TzUI_Shape>(fMain, 8, 546, 380, 44);
+    auto* frame = GalleryControl<TzUI_Shape>(fMain, 8, 546, 380, 44);
     frame->Shape()->SetColor({0.15f, 0.18f, 0.24f, 1});
     frame->Shape()->SetBorderColor({0.9f, 0.6f, 0.25f, 1});
     Label(fMain, u"Clipped: this line is far longer than its box and stops at the edge", 10, 548, 376, 40, 16);
@@ -192,57 +172,26 @@ class ControlsScreen {
 
   TzUI_Application& fApp;
   TzUI_Modality* fMain;
-  std::vector<std::pair<TzUI_SkinControl*, TzString>> fForced;
+  TzGalleryStates fForced;
 };
 
 }  // namespace
 
 bool WriteControlsGallery(const std::string& aPngFile, const std::string& aMediaDir) {
-  std::random_device rd;
-  const auto media = std::filesystem::temp_directory_path() / ("vorlan_gallery_ui_" + std::to_string(rd()));
-  std::filesystem::create_directories(media);
-  const TzString fonts = FromUtf8(aMediaDir);
-  for (const TzString& name : zpFindFiles(fonts, u"*.ttf")) zpAddFontFile(fonts + name);
-  zpAliasShippedFaces(fonts);
-  bool ok = true;
-  try {
-    TzRenderContext context;
-    context.Settings.Width = kWidth;
-    context.Settings.Height = kHeight;
-    context.Settings.FullScreen = false;
-    context.Settings.PostEffects = false;
-    context.Settings.AllowTextureCache = false;
-    context.MediaDir = FromUtf8(media.string() + "/");
-    TzGLRender render(context);
-    RegisterIcon(render);
-    {
-      TzUI_Application app;
-      app.SetSize({float(kWidth), float(kHeight)});
-      app.SetTheme(ThemeClassOf<TzUI_DefTheme>());
-      app.SetDrawCursor(false);
-      ControlsScreen screen(app);
-      screen.Build();
-      app.Update(1);  // the theme's fade-in
-      screen.ApplyStates();
-      app.Update(1);  // the state changes' cross-fade
-      render.Flush();
-      glClearColor(0.07f, 0.09f, 0.13f, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      app.Update(0);
-      render.Flush();
-    }
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    render.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
-    if (!WritePng(aPngFile, pixels)) {
-      std::fprintf(stderr, "gallery: cannot write %s\n", aPngFile.c_str());
-      ok = false;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "gallery: %s\n", e.what());
-    ok = false;
-  }
-  zpClearAppFonts();
-  std::error_code ec;
-  std::filesystem::remove_all(media, ec);
-  return ok;
+  return WriteUIScreen(aPngFile, aMediaDir, [](TzGLRender& aRender) {
+    RegisterIcon(aRender);
+    TzUI_Application app;
+    app.SetSize({float(kWidth), float(kHeight)});
+    app.SetTheme(ThemeClassOf<TzUI_DefTheme>());
+    app.SetDrawCursor(false);
+    ControlsScreen screen(app);
+    screen.Build();
+    app.Update(1);  // the theme's fade-in
+    screen.ApplyStates();
+    app.Update(1);  // the state changes' cross-fade
+    aRender.Flush();
+    glClearColor(0.07f, 0.09f, 0.13f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    app.Update(0);
+  });
 }

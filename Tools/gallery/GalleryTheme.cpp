@@ -3,21 +3,15 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <numbers>
-#include <random>
 #include <vector>
 
 #include "Core/zStrings.h"
 #include "Game/zgTheme.h"
-#include "GalleryEffects.h"
 #include "GalleryPicture.h"
-#include "Platform/zpFiles.h"
-#include "Platform/zpFonts.h"
+#include "GalleryUIScreen.h"
 #include "Platform/zpKeys.h"
 #include "Render/zGLRender.h"
-#include "Resources/zSFS.h"
 #include "UI/zUI_ObjAnim.h"
 #include "UI/zUI_SkinEdit.h"
 
@@ -56,12 +50,7 @@ class ThemeScreen {
   }
   // After the fades: the grid's forced states (the cross-fades end with the next second).
   void ApplyStates() {
-    for (const auto& [control, state] : fForced) {
-      if (state == u"Disable")
-        control->SetEnabled(false);
-      else
-        control->SetCurrentState(control->FindState(state));
-    }
+    ForceStates(fForced);
   }
   // Over everything: the query with its darkened backdrop.
   void OpenQuery() {
@@ -76,14 +65,8 @@ class ThemeScreen {
   }
 
  private:
-  template <class T>
-  T* Make(TzUI_Object* aOwner, float aLeft, float aTop, float aWidth, float aHeight) {
-    T* c = TzUI_Object::Create<T>(aOwner);
-    c->SetBounds(aLeft, aTop, aWidth, aHeight);
-    return c;
-  }
   TzUI_Label* Label(const TzString& aText, float aLeft, float aTop, float aWidth, float aHeight, bool aBold = false) {
-    auto* l = Make<TzUI_Label>(fMain, aLeft, aTop, aWidth, aHeight);
+    auto* l = GalleryControl<TzUI_Label>(fMain, aLeft, aTop, aWidth, aHeight);
     l->SetText(aText);
     if (aBold) l->Font().SetStyle(SetOf(fsBold));
     return l;
@@ -113,45 +96,40 @@ class ThemeScreen {
       return aButton;
     };
     switch (aRow) {
-      case 0: return down(Captioned(Make<TzUI_Button>(fMain, aX, aY, 110, 28), u"Вход"));
-      case 1: return down(Captioned(Make<TzUI_FlatButton>(fMain, aX, aY, 110, 28), u"Меню"));
-      case 2: return down(Captioned(Make<TzUI_FlatButtonEx>(fMain, aX, aY, 110, 28), u"Выход"));
-      case 3: return down(Captioned(Make<TzUI_FlatButtonTab>(fMain, aX, aY, 110, 28), u"Графика"));
-      case 4: return down(Captioned(Make<TzUI_PDAButton>(fMain, aX, aY, 110, 28), u"Карта"));
-      case 5: return down(Make<TzUI_SpeedButton>(fMain, aX + 40, aY, 30, 30));
-      case 6: return down(Make<TzUI_CheckBox>(fMain, aX + 40, aY, 31, 29));
+      case 0: return down(Captioned(GalleryControl<TzUI_Button>(fMain, aX, aY, 110, 28), u"Вход"));
+      case 1: return down(Captioned(GalleryControl<TzUI_FlatButton>(fMain, aX, aY, 110, 28), u"Меню"));
+      case 2: return down(Captioned(GalleryControl<TzUI_FlatButtonEx>(fMain, aX, aY, 110, 28), u"Выход"));
+      case 3: return down(Captioned(GalleryControl<TzUI_FlatButtonTab>(fMain, aX, aY, 110, 28), u"Графика"));
+      case 4: return down(Captioned(GalleryControl<TzUI_PDAButton>(fMain, aX, aY, 110, 28), u"Карта"));
+      case 5: return down(GalleryControl<TzUI_SpeedButton>(fMain, aX + 40, aY, 30, 30));
+      case 6: return down(GalleryControl<TzUI_CheckBox>(fMain, aX + 40, aY, 31, 29));
       case 7: {
         if (aDown) return nullptr;
-        auto* key = Make<TzUI_HotKeyInput>(fMain, aX, aY, 110, 26);
+        auto* key = GalleryControl<TzUI_HotKeyInput>(fMain, aX, aY, 110, 26);
         key->SetKey(VK_SPACE);
         return key;
       }
       default: {
         if (aDown) return nullptr;
-        auto* edit = Make<TzUI_Edit>(fMain, aX, aY, 110, 26);
+        auto* edit = GalleryControl<TzUI_Edit>(fMain, aX, aY, 110, 26);
         edit->SetText(u"Текст");
         return edit;
       }
     }
   }
-  template <class T>
-  T* Captioned(T* aButton, const TzString& aCaption) {
-    aButton->SetCaption(aCaption);
-    return aButton;
-  }
 
   // Bottom left: an edit with Cyrillic text and its caret, an open combo, a track bar, a gauge.
   void Fields() {
     Label(u"Имя героя", 8, 352, 180, 20, true);
-    fEdit = Make<TzUI_Edit>(fMain, 10, 374, 180, 28);
+    fEdit = GalleryControl<TzUI_Edit>(fMain, 10, 374, 180, 28);
     fEdit->SetText(u"Бранн Привет");
-    auto* combo = Make<TzUI_ComboEdit>(fMain, 10, 414, 180, 28);
+    auto* combo = GalleryControl<TzUI_ComboEdit>(fMain, 10, 414, 180, 28);
     combo->SetEditMode(emFixed);
     combo->Items() = {u"1024 x 768", u"1280 x 1024", u"1920 x 1080"};
     combo->SetText(combo->Items()[1]);
-    auto* bar = Make<TzUI_HTrackBar>(fMain, 10, 536, 180, 25);
+    auto* bar = GalleryControl<TzUI_HTrackBar>(fMain, 10, 536, 180, 25);
     bar->SetPosition(60);
-    auto* gauge = Make<TzUI_Gauge>(fMain, 10, 574, 180, 16);
+    auto* gauge = GalleryControl<TzUI_Gauge>(fMain, 10, 574, 180, 16);
     gauge->SetProgress(65);
     fEdit->SetFocus();
     fCombo = combo;
@@ -159,7 +137,7 @@ class ThemeScreen {
 
   // A menu with check and radio items, a delimiter, and an open submenu.
   void Menus() {
-    auto* menu = Make<TzUI_PopupMenu>(fMain, 0, 0, 120, 0);
+    auto* menu = GalleryControl<TzUI_PopupMenu>(fMain, 0, 0, 120, 0);
     TzUI_PopupMenuItem* load = menu->AddItem(u"Загрузить", TzString(), {}, [](void*) {});
     menu->AddItem(u"Сохранить", TzString(), [](void*) {}, {});
     menu->AddDelimiter();
@@ -197,64 +175,31 @@ class ThemeScreen {
   TzUI_Modality* fMain;
   TzUI_Edit* fEdit = nullptr;
   TzUI_ComboEdit* fCombo = nullptr;
-  std::vector<std::pair<TzUI_SkinControl*, TzString>> fForced;
+  TzGalleryStates fForced;
 };
 
 }  // namespace
 
 bool WriteThemeGallery(const std::string& aPngFile, const std::string& aMediaDir) {
-  std::random_device rd;
-  const auto media = std::filesystem::temp_directory_path() / ("vorlan_gallery_theme_" + std::to_string(rd()));
-  std::filesystem::create_directories(media);
-  const TzString mediaDir = FromUtf8(aMediaDir);
-  for (const TzString& name : zpFindFiles(mediaDir, u"*.ttf")) zpAddFontFile(mediaDir + name);
-  zpAliasShippedFaces(mediaDir);
-  bool ok = true;
-  try {
-    TzSFSLoader archives(mediaDir);
-    TzRenderContext context;
-    context.Settings.Width = kWidth;
-    context.Settings.Height = kHeight;
-    context.Settings.FullScreen = false;
-    context.Settings.PostEffects = false;
-    context.Settings.AllowTextureCache = false;
-    context.MediaDir = FromUtf8(media.string() + "/");
-    context.LoadFile = [&](const TzString& aName) -> TzStream* { return archives.LoadFile(aName); };
-    TzGLRender render(context);
+  return WriteUIScreen(aPngFile, aMediaDir, [](TzGLRender& aRender) {
     MakeBackdrop();
-    {
-      TzUI_Application app;
-      app.SetSize({float(kWidth), float(kHeight)});
-      app.SetTheme(ThemeClassOf<TzgTheme>());
-      app.SetDrawCursor(false);
-      ThemeScreen screen(app);
-      screen.Build();
-      app.Update(1);  // the fades
-      screen.ApplyStates();
-      screen.DropDown();
-      screen.OpenQuery();
-      app.Update(1);  // the cross-fades and the list's fade
-      // The caret blinks as |sin(5 t)|: stop where it is fully lit (5 t = 3.5 pi).
-      app.Update(3.5f * std::numbers::pi_v<float> / 5 - 2);
-      render.Flush();
-      glClearColor(0, 0, 0, 1);
-      glClear(GL_COLOR_BUFFER_BIT);
-      app.Update(0);
-      screen.DrawCursors();
-      render.Flush();
-    }
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    render.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
-    if (!WritePng(aPngFile, pixels)) {
-      std::fprintf(stderr, "gallery: cannot write %s\n", aPngFile.c_str());
-      ok = false;
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "gallery: %s\n", e.what());
-    ok = false;
-  }
-  zpClearAppFonts();
-  std::error_code ec;
-  std::filesystem::remove_all(media, ec);
-  return ok;
+    TzUI_Application app;
+    app.SetSize({float(kWidth), float(kHeight)});
+    app.SetTheme(ThemeClassOf<TzgTheme>());
+    app.SetDrawCursor(false);
+    ThemeScreen screen(app);
+    screen.Build();
+    app.Update(1);  // the fades
+    screen.ApplyStates();
+    screen.DropDown();
+    screen.OpenQuery();
+    app.Update(1);  // the cross-fades and the list's fade
+    // The caret blinks as |sin(5 t)|: stop where it is fully lit (5 t = 3.5 pi).
+    app.Update(3.5f * std::numbers::pi_v<float> / 5 - 2);
+    aRender.Flush();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    app.Update(0);
+    screen.DrawCursors();
+  });
 }
