@@ -189,3 +189,31 @@ TEST(ScriptRun, DemoLayersMoveAtTheirOwnParallaxAfterPanAndZoom) {
   fs::create_directories(out);
   fs::copy_file(folder.Dir() / "moved.png", out / "demo.png", fs::copy_options::overwrite_existing);
 }
+
+TEST(ScriptRun, TheGameThemeDrawsItsCursorWhereTheMouseIs) {
+  // Two runs alike but for where the mouse rests: they differ only in the two cursor cells.
+  GameFolder left, right;
+  const RunResult a = RunScript(left, "mouse move 60 60\nwait 10\nscreenshot shot.png\nquit\n");
+  const RunResult b = RunScript(right, "mouse move 250 170\nwait 10\nscreenshot shot.png\nquit\n");
+  ASSERT_EQ(a.ExitCode, 0) << a.Stderr;
+  ASSERT_EQ(b.ExitCode, 0) << b.Stderr;
+  const Picture pa = Shot(left, "shot.png"), pb = Shot(right, "shot.png");
+  ASSERT_EQ(pa.Width, 320);
+  ASSERT_EQ(pb.Width, 320);
+  auto inCell = [](int x, int y, int aX, int aY) { return x >= aX && x < aX + 32 && y >= aY && y < aY + 38; };
+  int atLeft = 0, atRight = 0, elsewhere = 0;
+  for (int y = 0; y < pa.Height; ++y)
+    for (int x = 0; x < pa.Width; ++x) {
+      const uint8_t *p = pa.At(x, y), *q = pb.At(x, y);
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 6) continue;
+      if (inCell(x, y, 60, 60))
+        ++atLeft;
+      else if (inCell(x, y, 250, 170))
+        ++atRight;
+      else
+        ++elsewhere;
+    }
+  EXPECT_GT(atLeft, 40) << "no cursor at the first run's mouse";
+  EXPECT_GT(atRight, 40) << "no cursor at the second run's mouse";
+  EXPECT_EQ(elsewhere, 0);
+}
