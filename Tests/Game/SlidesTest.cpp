@@ -73,9 +73,20 @@ class SlidesTest : public SpriteTest {
     fScenes->Update(kStep);  // its first step is 0.001 s
     return scene;
   }
-  // Runs until aScene's age reaches aAge (or it dies).
-  void RunTo(const TzScene* aScene, float aAge) {
-    while (!aScene->IsDead() && aScene->Age() + kStep / 2 < aAge) fScenes->Update(kStep);
+  // Dead, or already freed by the frame's sweep (then it is no longer on the stack).
+  bool Ended(const TzScene* aScene) const {
+    for (size_t i = 0; i < fScenes->Count(); ++i)
+      if (fScenes->Items(i) == aScene) return aScene->IsDead();
+    return true;
+  }
+  // Runs until aScene's age reaches aAge or it ends; its last age seen.
+  float RunTo(const TzScene* aScene, float aAge) {
+    float age = aScene->Age();
+    while (!Ended(aScene) && aScene->Age() + kStep / 2 < aAge) {
+      age = aScene->Age();
+      fScenes->Update(kStep);
+    }
+    return Ended(aScene) ? age : aScene->Age();
   }
   // The class of the scene on top of the stack.
   std::type_index TopType() const {
@@ -129,10 +140,10 @@ TEST_F(SlidesTest, EachSceneEndsAfterItsLengthAndOutTransitionIntoItsSuccessor) 
     const TzCustomTextureSprite* picture = Picture(slide);
     EXPECT_EQ(picture ? picture->Image0() : TzString(), c.Picture ? TzString(c.Picture) : TzString()) << name;
     EXPECT_EQ(slide->AllowSkip(), c.Skips) << name;
-    RunTo(slide, c.Ends - 0.2f);
-    EXPECT_FALSE(slide->IsDead()) << name << " ended early, at " << slide->Age();
-    RunTo(slide, c.Ends + 0.2f);
-    EXPECT_TRUE(slide->IsDead()) << name << " still runs at " << slide->Age();
+    const float early = RunTo(slide, c.Ends - 0.2f);
+    EXPECT_FALSE(Ended(slide)) << name << " ended early, at " << early;
+    const float late = RunTo(slide, c.Ends + 0.2f);
+    EXPECT_TRUE(Ended(slide)) << name << " still runs at " << late;
     fScenes->Update(kStep);
     ASSERT_EQ(fScenes->Count(), 1u) << name;
     EXPECT_EQ(TopType(), c.Next) << name << " led to " << TopType().name();
@@ -313,9 +324,9 @@ TEST_F(SlidesTest, AMissingPictureIsReportedOnceAndTheSlideRunsOnBlack) {
   fScenes->Update(kStep);
   EXPECT_TRUE(Near(At(64, 64), {0, 0, 0})) << At(64, 64);
   RunTo(slide, 10.9f);
-  EXPECT_FALSE(slide->IsDead());
+  EXPECT_FALSE(Ended(slide));
   RunTo(slide, 11.2f);
-  EXPECT_TRUE(slide->IsDead());
+  EXPECT_TRUE(Ended(slide));
   reports = 0;
   for (const TzString& m : fMessages) reports += ToUtf8(m).find("I_004.jpg") != std::string::npos;
   EXPECT_EQ(reports, 1) << "reported again";
