@@ -1193,12 +1193,32 @@ TEST(MediaBuild, OneThreadAndTwoThreadsGiveTheSameBytes) {
   EXPECT_TRUE(a == ReadBytes(again)) << "two builds differ";
 }
 
+TEST(MediaBuild, DependencyFileNamesEveryInputByItsFullPath) {
+  // The build reads it to remake an archive when a rig, a recipe or a generator's code changes;
+  // a name it cannot find makes the archive out of date on every build.
+  TempDir tmp;
+  const fs::path dir = tmp.Path() / "Fix", dep = tmp.Path() / "Fix.sfs.d";
+  WriteText(dir / "a.rig", "kind humanoid\npose a hip=0,30\nsheet s cell=40x80 frames=2 origin=20 floor=76\nkey 0 a\n");
+  WriteText(dir / "a.recipe", "s.png rig_sheet rig=a.rig sheet=s\n");
+  std::string log;
+  ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(tmp.Path() / "Fix.sfs") + " --depfile " + Quote(dep), &log), 0) << log;
+  std::ifstream in(dep);
+  std::vector<std::string> inputs;
+  for (std::string word; in >> word;)
+    if (word != "\\" && word.back() != ':') inputs.push_back(word);
+  ASSERT_FALSE(inputs.empty());
+  for (const std::string& f : inputs) EXPECT_TRUE(fs::path(f).is_absolute() && fs::exists(f)) << f;
+  for (const char* needed : {"a.rig", "a.recipe", "mbRig.cpp"})
+    EXPECT_TRUE(std::any_of(inputs.begin(), inputs.end(), [&](const std::string& f) { return fs::path(f).filename() == needed; })) << needed;
+}
+
 TEST(MediaBuild, ARigNamingAnUnknownPartOrPoseStopsTheBuildWithFileAndLine) {
   const std::pair<const char*, const char*> cases[] = {
       {"kind humanoid\npart tail 5\n", "a.rig:2: unknown part tail"},
       {"kind humanoid\nsheet s cell=20x20 frames=2 origin=10 floor=18\nkey 0 no_such_pose\n", "a.rig:3: unknown pose no_such_pose"},
       {"kind humanoid\nsheet s cell=20x20 frames=2 origin=10 floor=18\nkey 0 wing=1,2\n", "a.rig:3: unknown part wing"},
       {"kind dragon\n", "a.rig:1: unknown kind dragon"},
+      {"kind humanoid\nsheet s cell=20x20 frames=2 origin=10 floor=18 keys=t\n", "a.rig:2: unknown sheet t"},
   };
   for (const auto& [rig, message] : cases) {
     TempDir tmp;

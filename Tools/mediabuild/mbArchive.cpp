@@ -294,7 +294,7 @@ void TzMbArchive::Store(const fs::path& aOutFile, int aThreads) const {
     if (!writer.AddFile(FromUtf8(fEntries[i].Member), !MbStoredRaw(fEntries[i].Member), false, data))
       throw std::runtime_error(fName + ": duplicate member " + fEntries[i].Member);
   }
-  fs::create_directories(aOutFile.parent_path());
+  if (aOutFile.has_parent_path()) fs::create_directories(aOutFile.parent_path());  // "out.sfs" lies in the current folder
   writer.StoreToFile(FromUtf8(aOutFile.string()));
 }
 
@@ -305,7 +305,12 @@ void TzMbArchive::WriteDepFile(const fs::path& aDepFile, const fs::path& aOutFil
   for (const TzMbEntry& e : fEntries) {
     if (!e.Source.empty()) inputs.insert(fs::absolute(e.Source).string());
     else
-      for (const std::string& f : MbRegistry().at(e.Job.Generator).Files) inputs.insert(f);
+      for (const std::string& f : MbRegistry().at(e.Job.Generator).Files) {
+        // Built through a compiler cache, a generator's own path may be relative to the folder
+        // it was compiled in; the build reads it relative to another, so name it in full.
+        const fs::path file(f);
+        inputs.insert(file.is_absolute() ? f : (fs::path(VORLAN_MEDIABUILD_DIR) / file.filename()).string());
+      }
   }
   auto escape = [](const std::string& aPath) {
     std::string out;
