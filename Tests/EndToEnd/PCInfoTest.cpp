@@ -138,7 +138,7 @@ std::vector<std::string> CpuInfoNames() {
 bool WaitForWindow(const std::string& aTitle) {
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (Display* display = XOpenDisplay(nullptr)) {
+    if (Display* display = OpenTestDisplay()) {
       const Window window = FindWindowByTitle(display, DefaultRootWindow(display), aTitle);
       XCloseDisplay(display);
       if (window) return true;
@@ -151,7 +151,7 @@ bool WaitForWindow(const std::string& aTitle) {
 // The running window's client area as the X server shows it, and the input a user gives it.
 class XWindowView {
  public:
-  explicit XWindowView(const std::string& aTitle) : fDisplay(XOpenDisplay(nullptr)) {
+  explicit XWindowView(const std::string& aTitle) : fDisplay(OpenTestDisplay()) {
     if (fDisplay) fWindow = FindWindowByTitle(fDisplay, DefaultRootWindow(fDisplay), aTitle);
   }
   ~XWindowView() {
@@ -176,7 +176,17 @@ class XWindowView {
       std::this_thread::sleep_for(50ms);
       now = TextArea();
     }
-    return now;
+    return Settled(std::move(now));
+  }
+  // A loaded machine may show a frame still being drawn: wait until two looks agree.
+  std::vector<uint32_t> Settled(std::vector<uint32_t> aNow) {
+    for (int i = 0; i < 40; ++i) {
+      std::this_thread::sleep_for(100ms);
+      std::vector<uint32_t> again = TextArea();
+      if (again == aNow) break;
+      aNow = std::move(again);
+    }
+    return aNow;
   }
 
   void Key(KeySym aKey) {
@@ -332,6 +342,7 @@ TEST_F(PCInfo, WheelAndArrowKeysScrollTheRunningWindow) {
     top = view.TextArea();
   }
   ASSERT_TRUE(drawn(top)) << "no text drawn";
+  top = view.Settled(std::move(top));
 
   // Down: one line up, by the line's height in pixels.
   view.Key(XK_Down);

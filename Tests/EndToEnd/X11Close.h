@@ -9,6 +9,15 @@
 
 namespace e2e {
 
+// Other test programs open and close windows on the same display while a search walks the
+// tree; a window gone in between must not end this program through Xlib's default handler.
+inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+inline Display* OpenTestDisplay() {
+  XSetErrorHandler(IgnoreXError);
+  return XOpenDisplay(nullptr);
+}
+
 // The shown window titled aTitle (a program may keep hidden windows of the same title while
 // it builds the one it shows).
 inline Window FindWindowByTitle(Display* aDisplay, Window aRoot, const std::string& aTitle) {
@@ -31,7 +40,7 @@ inline Window FindWindowByTitle(Display* aDisplay, Window aRoot, const std::stri
 
 // True when the window was found and the request sent.
 inline bool SendCloseRequest(const std::string& aTitle) {
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = OpenTestDisplay();
   if (!display) return false;
   const Window window = FindWindowByTitle(display, DefaultRootWindow(display), aTitle);
   if (window) {
