@@ -66,7 +66,7 @@ struct TzRig {
 const std::set<std::string> kHumanoidPoints = {"hip", "footF", "footB", "handF", "handB", "item"};
 const std::set<std::string> kHumanoidNums = {"lean", "head", "toeF", "toeB", "gun", "flash", "flip", "robe", "spin", "crouch", "tilt"};
 const std::set<std::string> kQuadPoints = {"hip", "shoulder", "head", "footFF", "footFB", "footHF", "footHB"};
-const std::set<std::string> kQuadNums = {"jaw", "tail", "ears", "flip", "lens", "arm", "curl"};
+const std::set<std::string> kQuadNums = {"jaw", "tail", "ears", "flip", "lens", "arm", "curl", "tilt", "look"};
 const std::set<std::string> kHumanoidDims = {"torso", "torso_w", "hip_w", "neck", "head_r", "upper_arm", "forearm", "arm_w", "hand_r",
                                              "thigh", "shin", "leg_w", "foot", "hunch", "coat", "hair", "cap", "hood", "bag", "staff", "belly"};
 const std::set<std::string> kQuadDims = {"body_w", "hind_w", "chest_w", "neck_w", "head_r", "snout", "upper_leg", "lower_leg", "leg_w",
@@ -149,7 +149,7 @@ TzRig ParseRig(const std::string& aPath) {
       // key turned (a toe pointed down, a gun drawn).
       TzPose pose;
       static const std::vector<std::string> kHumanZero = {"lean", "head", "toeF", "toeB", "gun", "flash", "flip", "tilt"};
-      static const std::vector<std::string> kQuadZero = {"jaw", "ears", "flip", "arm", "curl"};
+      static const std::vector<std::string> kQuadZero = {"jaw", "ears", "flip", "arm", "curl", "tilt", "look"};
       for (const std::string& n : rig.Kind == "humanoid" ? kHumanZero : kQuadZero) pose.Nums[n] = 0;
       ReadPoseWords(w, 2, pose, rig, where);
       rig.Poses[w[1]] = pose;
@@ -569,7 +569,11 @@ void DrawQuadruped(const TzRig& rig, const TzPose& pose, TzPainter& p, const std
   auto leg = [&](const std::string& name, TzPt root, double bend, double aShade, double aDepth) {
     const TzPt target = Pt(pose, name, root - TzPt{0, upperL + lowerL});
     TzPt end;
-    const TzPt knee = Joint(root, target + TzPt{0, legW * 0.4}, upperL, lowerL, bend, &end);
+    TzPt knee = Joint(root, target + TzPt{0, legW * 0.4}, upperL, lowerL, bend, &end);
+    if (knee.Y < legW * 0.5) {  // a folded leg (sitting, lying) bends the other way, not through the floor
+      const TzPt other = Joint(root, target + TzPt{0, legW * 0.4}, upperL, lowerL, -bend, &end);
+      if (other.Y > knee.Y) knee = other;
+    }
     p.Shade = aShade;
     p.Depth = aDepth;
     p.Limb(C(root), C(knee), legW * 1.5, legW, robot ? dark : fur);
@@ -647,22 +651,31 @@ void DrawQuadruped(const TzRig& rig, const TzPose& pose, TzPainter& p, const std
         cairo_stroke_preserve(cr);
       }, dark, 0.35);
     }
-    // Neck and head with an opening jaw.
+    // Neck and head with an opening jaw. The head has its own frame: "tilt" raises the snout
+    // (degrees), "look" turns the head to face back over the shoulder.
     p.Depth = 0.55;
     const TzPt neckBase = shoulder + u * (chestW * 0.2) + nUp * (chestW * 0.2);
     p.Limb(C(neckBase), C(head), Dim(rig, "neck_w", 36), headR * 1.3, fur);
+    const double hd = Num(pose, "look", 0) > 0.5 ? -dir : dir, tilt = Rad(Num(pose, "tilt", 0)) * hd;
+    auto H = [&](double aAhead, double aUp) {
+      const double x = aAhead * hd;
+      return head + TzPt{x * std::cos(tilt) - aUp * std::sin(tilt), x * std::sin(tilt) + aUp * std::cos(tilt)};
+    };
+    const TzPt headAxis = C(H(1, 0)) - C(head);  // the skull's long axis on the cell
     p.Depth = 0.7;
-    p.Ellipse(C(head), headR * 1.1, headR * 0.9, 0, fur);
+    p.Ellipse(C(head), headR * 1.1, headR * 0.9, std::atan(headAxis.Y / (std::fabs(headAxis.X) < 1e-9 ? 1e-9 : headAxis.X)), fur);
     const double jaw = Rad(Num(pose, "jaw", 5));
-    const TzPt snoutDir = {std::cos(-0.25) * dir, std::sin(-0.25)};
-    const TzPt nose = head + snoutDir * snout;
+    const TzPt snoutDir = {std::cos(-0.25), std::sin(-0.25)}, jawDir = {std::cos(-0.25 - jaw), std::sin(-0.25 - jaw)};
+    const TzPt nose = H(snoutDir.X * snout, snoutDir.Y * snout);
     p.Limb(C(head), C(nose), headR * 1.3, headR * 0.7, fur);
-    const TzPt jawTip = head + TzPt{std::cos(-0.25 - jaw) * snout * 0.95 * dir, std::sin(-0.25 - jaw) * snout * 0.95} - TzPt{0, headR * 0.35};
+    const TzPt jawTip = H(jawDir.X * snout * 0.95, jawDir.Y * snout * 0.95 - headR * 0.35);
     p.Shade = 0.8;
-    p.Limb(C(head - TzPt{0, headR * 0.35}), C(jawTip), headR * 0.7, headR * 0.35, fur);
+    p.Limb(C(H(0, -headR * 0.35)), C(jawTip), headR * 0.7, headR * 0.35, fur);
     p.Shade = 1.0;
     if (jaw > 0.15) {  // teeth and a red mouth
-      const TzPt m0 = C(nose - TzPt{0, headR * 0.2}), m1 = C(jawTip + TzPt{0, headR * 0.15}), m2 = C(head - TzPt{0, headR * 0.1} + snoutDir * (snout * 0.4));
+      const TzPt m0 = C(H(snoutDir.X * snout, snoutDir.Y * snout - headR * 0.2));
+      const TzPt m1 = C(H(jawDir.X * snout * 0.95, jawDir.Y * snout * 0.95 - headR * 0.2));
+      const TzPt m2 = C(H(snoutDir.X * snout * 0.4, snoutDir.Y * snout * 0.4 - headR * 0.1));
       p.Detail([&](cairo_t* cr) {
         cairo_new_path(cr);
         cairo_move_to(cr, m0.X, m0.Y);
@@ -671,13 +684,14 @@ void DrawQuadruped(const TzRig& rig, const TzPose& pose, TzPainter& p, const std
         cairo_close_path(cr);
       }, {0.45, 0.05, 0.05});
     }
-    const TzPt nosePt = C(nose + TzPt{2 * dir, 2});
+    const TzPt nosePt = C(H(snoutDir.X * snout + 2, snoutDir.Y * snout + 2));
     p.Detail([&](cairo_t* cr) { cairo_new_path(cr); cairo_arc(cr, nosePt.X, nosePt.Y, 4, 0, 2 * kMbPi); }, dark);
     const double ear = Dim(rig, "ear", 20), ears = Rad(Num(pose, "ears", 0));
     p.Depth = 0.8;
-    const TzPt earBase = head + TzPt{-headR * 0.5 * dir, headR * 0.6};
-    p.Polygon({C(earBase), C(earBase + TzPt{(std::sin(ears) * ear - 8) * dir, std::cos(ears) * ear}), C(earBase + TzPt{10 * dir, 2})}, fur, ear);
-    const TzPt eye = C(head + TzPt{headR * 0.35 * dir, headR * 0.3});
+    p.Polygon({C(H(-headR * 0.5, headR * 0.6)), C(H(-headR * 0.5 + std::sin(ears) * ear - 8, headR * 0.6 + std::cos(ears) * ear)),
+               C(H(-headR * 0.5 + 10, headR * 0.6 + 2))},
+              fur, ear);
+    const TzPt eye = C(H(headR * 0.35, headR * 0.3));
     p.Detail([&](cairo_t* cr) { cairo_new_path(cr); cairo_arc(cr, eye.X, eye.Y, 3.2, 0, 2 * kMbPi); }, Col(rig, "eye"));
   }
   leg("footHF", hip, hindBend, 1.0, 0.35);
