@@ -756,6 +756,9 @@ struct Gait {
   const char* Name;
   double Speed, OtherSpeed;      // units a second; OtherSpeed on the frames listed
   std::vector<int> OtherFrames;
+  // Runs of frames in which a foot stays down; none: every frame to the next (a sheet that
+  // leaves the ground, a run, names its steps).
+  std::vector<std::vector<int>> Steps = {};
 };
 
 const Gait kGaits[] = {
@@ -765,6 +768,9 @@ const Gait kGaits[] = {
     {"Postman", "L_idle_walk", 3.5, 4, {9}},
     {"Piligrim", "walk", 3.5, 3, {8, 9, 10, 11, 12, 13, 26, 27, 28, 29, 30, 31}},
     {"Piligrim", "walk_start", 3.5, 3, {}},
+    {"Brann", "run", 4, 4.5, {0, 1, 5, 6}, {{10, 11, 0, 1, 2}, {4, 5, 6, 7, 8}}},
+    {"Doggy", "walk", 3.5, 4, {9, 10, 11, 21, 22, 23}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {17, 18, 19, 20, 21, 22, 23, 0}}},
+    {"Doggy", "run", 6, 5, {0, 1, 8, 9}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}}},
 };
 
 TEST(ContentCharacters, PlantedFeetMoveBackWithTheBody) {
@@ -799,12 +805,18 @@ TEST(ContentCharacters, PlantedFeetMoveBackWithTheBody) {
         }
       return n;
     };
-    const int last = r.Loop ? r.Frames : r.Frames - 1;
-    for (int f = 0; f < last; ++f) {
+    std::vector<std::pair<int, int>> pairs;
+    if (g.Steps.empty()) {
+      const int last = r.Loop ? r.Frames : r.Frames - 1;
+      for (int f = 0; f < last; ++f) pairs.emplace_back(f, (f + 1) % r.Frames);
+    }
+    for (const std::vector<int>& step : g.Steps)
+      for (size_t i = 0; i + 1 < step.size(); ++i) pairs.emplace_back(step[i], step[i + 1]);
+    for (const auto& [f, next] : pairs) {
       const bool other = std::find(g.OtherFrames.begin(), g.OtherFrames.end(), f) != g.OtherFrames.end();
       const double px = (other ? g.OtherSpeed : g.Speed) / 20 / ScaleOf(r.Archive);
       const double expected = r.Mirror ? px : -px;
-      const auto a = soles(f), b = soles((f + 1) % r.Frames);
+      const auto a = soles(f), b = soles(next);
       // Both feet look alike, so another shift may match one foot onto the other as well; the
       // body's shift must match the soles as well as any.
       long atBody = 0, best = 0;
@@ -813,8 +825,8 @@ TEST(ContentCharacters, PlantedFeetMoveBackWithTheBody) {
         best = std::max(best, n);
         if (std::fabs(d - expected) <= 3) atBody = std::max(atBody, n);
       }
-      EXPECT_GE(best, 6) << r.Archive << ":" << r.Name << " frames " << f << "-" << f + 1 << ": no foot stays down";
-      EXPECT_GE(atBody, best * 9 / 10) << r.Archive << ":" << r.Name << " frames " << f << "-" << f + 1 << ": the planted foot skates";
+      EXPECT_GE(best, 6) << r.Archive << ":" << r.Name << " frames " << f << "-" << next << ": no foot stays down";
+      EXPECT_GE(atBody, best * 9 / 10) << r.Archive << ":" << r.Name << " frames " << f << "-" << next << ": the planted foot skates";
     }
   }
 }
