@@ -770,7 +770,7 @@ const Gait kGaits[] = {
     {"Piligrim", "walk_start", 3.5, 3, {}},
     {"Brann", "run", 4, 4.5, {0, 1, 5, 6}, {{10, 11, 0, 1, 2}, {4, 5, 6, 7, 8}}},
     {"Doggy", "walk", 3.5, 4, {9, 10, 11, 21, 22, 23}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {17, 18, 19, 20, 21, 22, 23, 0}}},
-    {"Doggy", "run", 6, 5, {0, 1, 8, 9}, {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}}},
+    {"Doggy", "run", 6, 5, {0, 1, 8, 9}, {{0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11, 12, 13, 14, 15}}},
 };
 
 TEST(ContentCharacters, PlantedFeetMoveBackWithTheBody) {
@@ -823,7 +823,7 @@ TEST(ContentCharacters, PlantedFeetMoveBackWithTheBody) {
       for (int d = -100; d <= 100; ++d) {
         const long n = matched(a, b, d);
         best = std::max(best, n);
-        if (std::fabs(d - expected) <= 3) atBody = std::max(atBody, n);
+        if (std::fabs(d - expected) <= 2) atBody = std::max(atBody, n);
       }
       EXPECT_GE(best, 6) << r.Archive << ":" << r.Name << " frames " << f << "-" << next << ": no foot stays down";
       EXPECT_GE(atBody, best * 9 / 10) << r.Archive << ":" << r.Name << " frames " << f << "-" << next << ": the planted foot skates";

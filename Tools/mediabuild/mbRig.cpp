@@ -568,17 +568,19 @@ void DrawQuadruped(const TzRig& rig, const TzPose& pose, TzPainter& p, const std
   const TzColour fur = Col(rig, "fur"), dark = Col(rig, "dark");
   auto leg = [&](const std::string& name, TzPt root, double bend, double aShade, double aDepth) {
     const TzPt target = Pt(pose, name, root - TzPt{0, upperL + lowerL});
+    // The shin ends above the paw, so only the paw stands on the floor whatever the leg's angle.
+    const TzPt ankle = target + TzPt{0, legW * 0.75};
     TzPt end;
-    TzPt knee = Joint(root, target + TzPt{0, legW * 0.4}, upperL, lowerL, bend, &end);
+    TzPt knee = Joint(root, ankle, upperL, lowerL, bend, &end);
     if (knee.Y < legW * 0.5) {  // a folded leg (sitting, lying) bends the other way, not through the floor
-      const TzPt other = Joint(root, target + TzPt{0, legW * 0.4}, upperL, lowerL, -bend, &end);
+      const TzPt other = Joint(root, ankle, upperL, lowerL, -bend, &end);
       if (other.Y > knee.Y) knee = other;
     }
     p.Shade = aShade;
     p.Depth = aDepth;
     p.Limb(C(root), C(knee), legW * 1.5, legW, robot ? dark : fur);
     p.Limb(C(knee), C(end), legW, legW * 0.7, robot ? dark : fur);
-    p.Ellipse(C(end + TzPt{legW * 0.35 * dir, -legW * 0.05}), legW * 0.7, legW * 0.4, 0, dark);
+    p.Ellipse(C(end + TzPt{legW * 0.35 * dir, -legW * 0.4}), legW * 0.7, legW * 0.4, 0, dark);
   };
   // Hocks point back, wrists ahead (+1 puts a joint ahead of the line from root to foot).
   const double hindBend = flip > 0.5 ? 1 : -1, foreBend = -hindBend;
