@@ -16,6 +16,7 @@
 #include "Core/zStrings.h"
 #include "Resources/zSFS.h"
 #include "mbEncode.h"
+#include "mbPaint.h"
 
 namespace fs = std::filesystem;
 
@@ -360,17 +361,7 @@ void MbContactSheet(const std::vector<std::string>& aNames, const std::vector<st
         cairo_rectangle(cr, cx + x, cy + y, 16, 16);
         cairo_fill(cr);
       }
-    cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height);
-    unsigned char* data = cairo_image_surface_get_data(pic);
-    const int stride = cairo_image_surface_get_stride(pic);
-    for (int y = 0; y < img.Height; ++y)
-      for (int x = 0; x < img.Width; ++x) {
-        const float* p = img.At(x, y);
-        auto b = [&](float v) { return static_cast<uint32_t>(MbClamp(v * p[3], 0, 1) * 255 + 0.5); };
-        reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride)[x] =
-            (static_cast<uint32_t>(p[3] * 255 + 0.5) << 24) | (b(p[0]) << 16) | (b(p[1]) << 8) | b(p[2]);
-      }
-    cairo_surface_mark_dirty(pic);
+    cairo_surface_t* pic = MbSurfaceOf(img);
     // Small pictures are enlarged too, so a 64-pixel spark can be judged.
     const double scale = std::min(static_cast<double>(cell - 8) / img.Width, static_cast<double>(cell - 8) / img.Height);
     cairo_save(cr);

@@ -11,30 +11,21 @@
 
 namespace {
 
-void Shaded(cairo_t* cr, double x0, double y0, double x1, double y1, double r, double g, double b) {
-  cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-  cairo_pattern_add_color_stop_rgb(p, 0, std::min(1.0, r * 1.35), std::min(1.0, g * 1.35), std::min(1.0, b * 1.35));
+// Fills the current path lit from the upper left (the colour lifted by aLight at the pattern's
+// start, darkened to aShadow at its end) and outlines it.
+void FormFill(cairo_t* cr, cairo_pattern_t* p, double r, double g, double b, double aLight, double aShadow) {
+  cairo_pattern_add_color_stop_rgb(p, 0, std::min(1.0, r * aLight), std::min(1.0, g * aLight), std::min(1.0, b * aLight));
   cairo_pattern_add_color_stop_rgb(p, 0.5, r, g, b);
-  cairo_pattern_add_color_stop_rgb(p, 1, r * 0.5, g * 0.5, b * 0.5);
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
-  cairo_set_source_rgba(cr, 0.04, 0.03, 0.03, 0.85);
-  cairo_set_line_width(cr, 1.4);
-  cairo_stroke(cr);
+  cairo_pattern_add_color_stop_rgb(p, 1, r * aShadow, g * aShadow, b * aShadow);
+  MbFillOutlined(cr, p, 0.04, 0.03, 0.03, 0.85, 1.4);
+}
+
+void Shaded(cairo_t* cr, double x0, double y0, double x1, double y1, double r, double g, double b) {
+  FormFill(cr, cairo_pattern_create_linear(x0, y0, x1, y1), r, g, b, 1.35, 0.5);
 }
 
 void Radial(cairo_t* cr, double cx, double cy, double rad, double r, double g, double b) {
-  cairo_pattern_t* p = cairo_pattern_create_radial(cx - rad * 0.35, cy - rad * 0.35, rad * 0.05, cx, cy, rad * 1.1);
-  cairo_pattern_add_color_stop_rgb(p, 0, std::min(1.0, r * 1.4), std::min(1.0, g * 1.4), std::min(1.0, b * 1.4));
-  cairo_pattern_add_color_stop_rgb(p, 0.5, r, g, b);
-  cairo_pattern_add_color_stop_rgb(p, 1, r * 0.45, g * 0.45, b * 0.45);
-  cairo_set_source(cr, p);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(p);
-  cairo_set_source_rgba(cr, 0.04, 0.03, 0.03, 0.85);
-  cairo_set_line_width(cr, 1.4);
-  cairo_stroke(cr);
+  FormFill(cr, cairo_pattern_create_radial(cx - rad * 0.35, cy - rad * 0.35, rad * 0.05, cx, cy, rad * 1.1), r, g, b, 1.4, 0.45);
 }
 
 // A picture and its normal map are two members (two seeds): both draw from this one.

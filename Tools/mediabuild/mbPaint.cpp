@@ -69,6 +69,21 @@ TzMbImage FromSurface(cairo_surface_t* aSurface, bool aHasAlpha) {
   return img;
 }
 
+cairo_surface_t* MbSurfaceOf(const TzMbImage& aImage, int aX, int aY, int aW, int aH, bool aSilhouette) {
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, aW, aH);
+  unsigned char* data = cairo_image_surface_get_data(out);
+  const int stride = cairo_image_surface_get_stride(out);
+  for (int y = 0; y < aH; ++y)
+    for (int x = 0; x < aW; ++x) {
+      const float* p = aImage.At(aX + x, aY + y);
+      auto ch = [&](float v) { return aSilhouette ? 0u : static_cast<uint32_t>(MbClamp(v * p[3], 0, 1) * 255 + 0.5); };
+      reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride)[x] =
+          (static_cast<uint32_t>(p[3] * 255 + 0.5) << 24) | (ch(p[0]) << 16) | (ch(p[1]) << 8) | ch(p[2]);
+    }
+  cairo_surface_mark_dirty(out);
+  return out;
+}
+
 TzCairo::TzCairo(int w, int h) {
   Surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   Cr = cairo_create(Surface);
@@ -183,6 +198,23 @@ void MbText(cairo_t* aCr, const std::string& aText, double x, double y, double a
   cairo_text_extents(aCr, aText.c_str(), &ext);
   cairo_move_to(aCr, x - ext.x_advance * aAlign, y);
   cairo_show_text(aCr, aText.c_str());
+}
+
+void MbFillStroke(cairo_t* aCr, const TzMbRgba& aFill, const TzMbRgba& aLine, double aWidth) {
+  cairo_set_source_rgba(aCr, aFill.R, aFill.G, aFill.B, aFill.A);
+  cairo_fill_preserve(aCr);
+  cairo_set_source_rgba(aCr, aLine.R, aLine.G, aLine.B, aLine.A);
+  cairo_set_line_width(aCr, aWidth);
+  cairo_stroke(aCr);
+}
+
+void MbFillOutlined(cairo_t* aCr, cairo_pattern_t* aFill, double r, double g, double b, double a, double aWidth) {
+  cairo_set_source(aCr, aFill);
+  cairo_fill_preserve(aCr);
+  cairo_pattern_destroy(aFill);
+  cairo_set_source_rgba(aCr, r, g, b, a);
+  cairo_set_line_width(aCr, aWidth);
+  cairo_stroke(aCr);
 }
 
 void MbRoundRect(cairo_t* aCr, double x, double y, double w, double h, double r) {

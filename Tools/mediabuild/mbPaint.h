@@ -26,6 +26,11 @@ class TzNoise {
 // Cairo surface → straight-alpha image.
 TzMbImage FromSurface(cairo_surface_t* aSurface, bool aHasAlpha);
 
+// The rectangle aX, aY, aW x aH of a straight-alpha image as a premultiplied cairo surface (the
+// caller destroys it); aSilhouette paints every covered pixel black.
+cairo_surface_t* MbSurfaceOf(const TzMbImage& aImage, int aX, int aY, int aW, int aH, bool aSilhouette = false);
+inline cairo_surface_t* MbSurfaceOf(const TzMbImage& aImage) { return MbSurfaceOf(aImage, 0, 0, aImage.Width, aImage.Height); }
+
 struct TzCairo {
   cairo_surface_t* Surface;
   cairo_t* Cr;
@@ -51,6 +56,15 @@ enum class TzMbFont { Sans, SansBold, Title, TitleBold, Label };
 void MbSetFont(cairo_t* aCr, TzMbFont aFont, double aSize);
 // Draws UTF-8 text with its left baseline (aAlign 0), centre (0.5) or right end (1) at x, y.
 void MbText(cairo_t* aCr, const std::string& aText, double x, double y, double aAlign = 0.0);
+
+struct TzMbRgba {
+  double R, G, B, A = 1;
+};
+// Fills the current path in one colour, then outlines it in another with lines of aWidth.
+void MbFillStroke(cairo_t* aCr, const TzMbRgba& aFill, const TzMbRgba& aLine, double aWidth);
+// Fills the current path with aFill (which it destroys), then outlines it: lines of aWidth in
+// the colour r, g, b, a.
+void MbFillOutlined(cairo_t* aCr, cairo_pattern_t* aFill, double r, double g, double b, double a, double aWidth);
 
 // Rounded rectangle path.
 void MbRoundRect(cairo_t* aCr, double x, double y, double w, double h, double r);

@@ -61,12 +61,7 @@ TzMbImage Arrow(const TzMbJob& aJob) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 14, 0, 114);
   cairo_pattern_add_color_stop_rgba(g, 0, 1.0, 0.85, 0.45, 0.95);
   cairo_pattern_add_color_stop_rgba(g, 1, 0.95, 0.45, 0.1, 0.95);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
-  cairo_set_source_rgba(cr, 0.25, 0.1, 0.02, 0.9);
-  cairo_set_line_width(cr, 3.0);
-  cairo_stroke(cr);
+  MbFillOutlined(cr, g, 0.25, 0.1, 0.02, 0.9, 3.0);
   return c.Take(true);
 }
 
@@ -89,11 +84,7 @@ TzMbImage Helper(const TzMbJob& aJob) {
     cairo_stroke(cr);
   } else if (kind == "circle") {
     cairo_arc(cr, size / 2.0, size / 2.0, size / 2.0 - size / 32.0, 0, 2 * kMbPi);
-    cairo_set_source_rgba(cr, 0.3, 0.6, 1.0, 0.25);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 0.6, 0.85, 1.0, 0.8);
-    cairo_set_line_width(cr, size / 24.0);
-    cairo_stroke(cr);
+    MbFillStroke(cr, {0.3, 0.6, 1.0, 0.25}, {0.6, 0.85, 1.0, 0.8}, size / 24.0);
   } else {
     throw std::runtime_error("helper: unknown kind " + kind);
   }

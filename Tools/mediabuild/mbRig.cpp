@@ -862,19 +862,7 @@ std::vector<fs::path> RigFiles(const fs::path& aDir) {
 // The colour frame aFrame of a rendered sheet as a cairo surface.
 cairo_surface_t* FrameSurface(const TzMbImage& aSheet, const TzSheet& s, int aFrame, bool aSilhouette) {
   const int cols = aSheet.Width / s.CellW;
-  const int ox = (aFrame % cols) * s.CellW, oy = (aFrame / cols) * s.CellH;
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, s.CellW, s.CellH);
-  unsigned char* data = cairo_image_surface_get_data(out);
-  const int stride = cairo_image_surface_get_stride(out);
-  for (int y = 0; y < s.CellH; ++y)
-    for (int x = 0; x < s.CellW; ++x) {
-      const float* p = aSheet.At(ox + x, oy + y);
-      const uint32_t a = static_cast<uint32_t>(p[3] * 255 + 0.5);
-      auto ch = [&](float v) { return aSilhouette ? 0u : static_cast<uint32_t>(MbClamp(v * p[3], 0, 1) * 255 + 0.5); };
-      reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride)[x] = (a << 24) | (ch(p[0]) << 16) | (ch(p[1]) << 8) | ch(p[2]);
-    }
-  cairo_surface_mark_dirty(out);
-  return out;
+  return MbSurfaceOf(aSheet, (aFrame % cols) * s.CellW, (aFrame / cols) * s.CellH, s.CellW, s.CellH, aSilhouette);
 }
 
 void WritePng(cairo_surface_t* aSurface, const fs::path& aFile) {

@@ -496,12 +496,7 @@ TzMbImage HelpPage(const TzMbJob& aJob) {
       cairo_pattern_add_color_stop_rgb(g, 0, 0.3, 0.33, 0.4);
       cairo_pattern_add_color_stop_rgb(g, 1, 0.13, 0.14, 0.18);
     }
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    MbFillOutlined(cr, g, 0, 0, 0, 0.8, 1.5);
     cairo_set_source_rgb(cr, used ? 0.1 : 0.75, used ? 0.06 : 0.78, used ? 0.03 : 0.85);
     MbSetFont(cr, TzMbFont::SansBold, k.Width > 1.1 ? 20 : 28);
     MbText(cr, k.Cap, x + kw / 2, y + kh / 2 + 9, 0.5);

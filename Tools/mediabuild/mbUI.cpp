@@ -92,12 +92,7 @@ void LightPlate(cairo_t* cr, double x, double y, double w, double h, double r, d
   cairo_pattern_t* g = cairo_pattern_create_linear(x, y, x, y + h);
   cairo_pattern_add_color_stop_rgb(g, 0, aTop, aTop, aTop);
   cairo_pattern_add_color_stop_rgb(g, 1, aBottom, aBottom, aBottom);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
-  cairo_set_source_rgba(cr, 0.25, 0.25, 0.25, 0.9);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  MbFillOutlined(cr, g, 0.25, 0.25, 0.25, 0.9, 1);
   MbRoundRect(cr, x + 1.5, y + 1.5, w - 3, h - 3, std::max(0.0, r - 1.5));
   cairo_pattern_t* b = cairo_pattern_create_linear(x, y, x + w, y + h);
   cairo_pattern_add_color_stop_rgba(b, 0, 1, 1, 1, 0.9);
@@ -271,29 +266,16 @@ TzMbImage Skin(const TzMbJob& aJob) {
     cairo_line_to(cr, w - 1, h * 0.3);
     cairo_line_to(cr, w / 2.0, h - 2);
     cairo_close_path(cr);
-    cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 0.2, 0.2, 0.2, 0.8);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    MbFillStroke(cr, {0.95, 0.95, 0.95}, {0.2, 0.2, 0.2, 0.8}, 1);
   } else if (kind == "round_button") {  // small round cap
     cairo_arc(cr, w / 2.0, h / 2.0, std::min(w, h) / 2.0 - 1, 0, 2 * kMbPi);
     cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.35, h * 0.3, 1, w / 2.0, h / 2.0, std::min(w, h) / 2.0);
     cairo_pattern_add_color_stop_rgb(g, 0, 1, 1, 1);
     cairo_pattern_add_color_stop_rgb(g, 1, 0.55, 0.55, 0.55);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_source_rgba(cr, 0.15, 0.15, 0.15, 0.9);
-    cairo_set_line_width(cr, 1.2);
-    cairo_stroke(cr);
+    MbFillOutlined(cr, g, 0.15, 0.15, 0.15, 0.9, 1.2);
   } else if (kind == "gauge_back") {  // nine-slice 9, 0, 9, 0
     MbRoundRect(cr, 0.5, 0.5, w - 1, h - 1, h / 2.0);
-    cairo_set_source_rgba(cr, 0.05, 0.06, 0.08, 0.9);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 0.7, 0.75, 0.85, 0.7);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    MbFillStroke(cr, {0.05, 0.06, 0.08, 0.9}, {0.7, 0.75, 0.85, 0.7}, 1);
   } else if (kind == "gauge_fill") {
     MbRoundRect(cr, 2, 2, w - 4, h - 4, (h - 4) / 2.0);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
@@ -314,11 +296,7 @@ TzMbImage Skin(const TzMbJob& aJob) {
     cairo_stroke(cr);
   } else if (kind == "hint") {  // nine-slice 10: dark glass with a warm edge
     MbRoundRect(cr, 0.5, 0.5, w - 1, h - 1, 8);
-    cairo_set_source_rgba(cr, 0.05, 0.06, 0.09, 0.95);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1.0, 0.7, 0.35, 0.8);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    MbFillStroke(cr, {0.05, 0.06, 0.09, 0.95}, {1.0, 0.7, 0.35, 0.8}, 1);
     MbRoundRect(cr, 2.5, 2.5, w - 5, h - 5, 6);
     cairo_set_source_rgba(cr, 0.6, 0.7, 0.9, 0.18);
     cairo_stroke(cr);
@@ -362,12 +340,7 @@ TzMbImage Skin(const TzMbJob& aJob) {
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgba(g, 0, 0.7, 0.72, 0.75, 0.9);
     cairo_pattern_add_color_stop_rgba(g, 1, 0.3, 0.32, 0.36, 0.9);
-    cairo_set_source(cr, g);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_source_rgba(cr, 0.95, 0.95, 0.95, 0.8);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    MbFillOutlined(cr, g, 0.95, 0.95, 0.95, 0.8, 1);
   } else {
     throw std::runtime_error("ui_skin: unknown kind " + kind);
   }
@@ -582,12 +555,7 @@ void FillCursor(cairo_t* cr, double aGlow) {
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 16, 28);
   cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.95, 0.82);
   cairo_pattern_add_color_stop_rgb(g, 1, 0.95, 0.62 + 0.2 * aGlow, 0.28 + 0.2 * aGlow);
-  cairo_set_source(cr, g);
-  cairo_fill_preserve(cr);
-  cairo_pattern_destroy(g);
-  cairo_set_source_rgba(cr, 0.08, 0.05, 0.03, 1);
-  cairo_set_line_width(cr, 1.5);
-  cairo_stroke(cr);
+  MbFillOutlined(cr, g, 0.08, 0.05, 0.03, 1, 1.5);
 }
 
 TzMbImage Cursor(const TzMbJob& aJob) {
@@ -646,11 +614,7 @@ TzMbImage Cursor(const TzMbJob& aJob) {
         cairo_close_path(cr);
         cairo_restore(cr);
       }
-      cairo_set_source_rgb(cr, 1.0, 0.78, 0.4);
-      cairo_fill_preserve(cr);
-      cairo_set_source_rgba(cr, 0.08, 0.05, 0.03, 1);
-      cairo_set_line_width(cr, 1.2);
-      cairo_stroke(cr);
+      MbFillStroke(cr, {1.0, 0.78, 0.4}, {0.08, 0.05, 0.03, 1}, 1.2);
       cairo_restore(cr);
     } else if (kind == "edit") {  // a pen whose nib is the hot spot (0, 8)
       const double wob = (frames > 1 ? static_cast<double>(f) / (frames - 1) : 1.0);
@@ -668,12 +632,7 @@ TzMbImage Cursor(const TzMbJob& aJob) {
       cairo_pattern_t* g = cairo_pattern_create_linear(0, -4, 0, 4);
       cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.92, 0.75);
       cairo_pattern_add_color_stop_rgb(g, 1, 0.85, 0.5, 0.2);
-      cairo_set_source(cr, g);
-      cairo_fill_preserve(cr);
-      cairo_pattern_destroy(g);
-      cairo_set_source_rgba(cr, 0.08, 0.05, 0.03, 1);
-      cairo_set_line_width(cr, 1.3);
-      cairo_stroke(cr);
+      MbFillOutlined(cr, g, 0.08, 0.05, 0.03, 1, 1.3);
       cairo_move_to(cr, 9, -3.5);
       cairo_line_to(cr, 9, 3.5);
       cairo_stroke(cr);
@@ -712,11 +671,7 @@ TzMbImage Piece(const TzMbJob& aJob) {
     cairo_pattern_destroy(g);
   } else if (kind == "slot_frame") {  // the highlighted slot's frame, 70 × 70
     MbRoundRect(cr, 2, 2, w - 4, h - 4, 8);
-    cairo_set_source_rgba(cr, 1.0, 0.72, 0.35, 0.14);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 1.0, 0.75, 0.4, 0.9);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    MbFillStroke(cr, {1.0, 0.72, 0.35, 0.14}, {1.0, 0.75, 0.4, 0.9}, 2);
     for (auto [x, y] : {std::pair{4.0, 4.0}, {w - 4.0, 4.0}, {4.0, h - 4.0}, {w - 4.0, h - 4.0}}) {
       cairo_arc(cr, x, y, 3, 0, 2 * kMbPi);
       cairo_set_source_rgba(cr, 1.0, 0.9, 0.7, 1);
@@ -793,11 +748,7 @@ TzMbImage Piece(const TzMbJob& aJob) {
     Well(cr, 0.5, 0.5, w - 1, h - 1, 5);
   } else if (kind == "log_panel") {
     MbRoundRect(cr, 0.5, 0.5, w - 1, h - 1, 8);
-    cairo_set_source_rgba(cr, 0.12, 0.16, 0.2, 0.75);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgba(cr, 0.55, 0.7, 0.85, 0.35);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    MbFillStroke(cr, {0.12, 0.16, 0.2, 0.75}, {0.55, 0.7, 0.85, 0.35}, 1);
     Well(cr, 8, 8, 74, 74, 5);
   } else {
     throw std::runtime_error("ui_piece: unknown kind " + kind);
@@ -1043,17 +994,7 @@ void MbLayoutOverlays(const fs::path& aUiDir, const fs::path& aOutDir) {
     cairo_set_source_rgb(cr, 0.35, 0.35, 0.38);
     cairo_paint(cr);
     TzMbImage shown = img;
-    cairo_surface_t* pic = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.Width, img.Height);
-    unsigned char* data = cairo_image_surface_get_data(pic);
-    const int stride = cairo_image_surface_get_stride(pic);
-    for (int y = 0; y < img.Height; ++y)
-      for (int x = 0; x < img.Width; ++x) {
-        const float* p = img.At(x, y);
-        auto b = [&](float v) { return static_cast<uint32_t>(MbClamp(v * p[3], 0, 1) * 255 + 0.5); };
-        reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride)[x] =
-            (static_cast<uint32_t>(p[3] * 255 + 0.5) << 24) | (b(p[0]) << 16) | (b(p[1]) << 8) | b(p[2]);
-      }
-    cairo_surface_mark_dirty(pic);
+    cairo_surface_t* pic = MbSurfaceOf(img);
     cairo_set_source_surface(cr, pic, 20, 20);
     cairo_paint(cr);
     cairo_surface_destroy(pic);
