@@ -120,13 +120,15 @@ std::vector<TzMbWindowLayout> MakeLayouts() {
     out.push_back(l);
   }
   {
-    TzMbWindowLayout l{"settings", 958, 788, {{"caption", 100, 45, 500, 36}, {"page", 280, 100, 640, 580}, {"button", 465, 706, 240, 40}}};
+    // The page title: the theme moves the caption 100 right and 70 down, so it is centred over
+    // x = 100 + 958 / 2 on the row from 70 down.
+    TzMbWindowLayout l{"settings", 958, 788, {{"caption", 329, 63, 500, 30}, {"page", 280, 100, 640, 580}, {"button", 465, 706, 240, 40}}};
     for (int top : {194, 268, 342, 414, 490, 560}) l.Rects.push_back({"button", 0, top, 240, 40});
     out.push_back(l);
   }
   out.push_back({"dialog", 545, 431, {{"label", 60, 120, 425, 140}, {"button", 162, 281, 100, 30}, {"button", 222, 281, 100, 30}, {"button", 282, 281, 100, 30}}});
   {
-    TzMbWindowLayout l{"backpack", 500, 623, {{"caption", 0, 14, 500, 30}}};
+    TzMbWindowLayout l{"backpack", 500, 623, {{"caption", 0, 4, 500, 30}}};  // moved 10 down: its text at 10 to 26
     for (auto& r : Repeat("button", {17}, {71, 101, 131, 161, 191, 221}, 22, 22)) l.Rects.push_back(r);
     for (auto& r : Repeat("slot", {81, 156, 231, 306, 381}, {70, 145, 220, 295}, 50, 50)) l.Rects.push_back(r);
     for (auto& r : Repeat("slot", {81, 156, 231, 306, 381}, {387, 462}, 50, 50)) l.Rects.push_back(r);
@@ -176,10 +178,17 @@ TzMbImage Window(const TzMbJob& aJob) {
     } else if (r.Kind == "label") {
       Well(cr, r.X, r.Y, r.W, r.H, 5, 0.5);
     } else if (r.Kind == "page") {
-      Well(cr, r.X - 6, r.Y - 6, r.W + 12, r.H + 12, 8, 0.8);
+      // A rim of 6, narrower where a neighbour (the PDA's page buttons) stands closer.
+      double left = 6, right = 6;
+      for (const TzMbLayoutRect& o : l.Rects) {
+        if (&o == &r || o.Y >= r.Y + r.H || o.Y + o.H <= r.Y) continue;
+        if (o.X + o.W <= r.X + 1) left = std::min(left, r.X - (o.X + o.W) - 1.0);
+        if (o.X >= r.X + r.W - 1) right = std::min(right, o.X - (r.X + r.W) - 1.0);
+      }
+      Well(cr, r.X - left, r.Y - 6, r.W + left + right, r.H + 12, 8, 0.8);
     } else if (r.Kind == "caption") {
       if (l.Kind == "settings") {  // black caption: a pale enamel plate behind it
-        MbRoundRect(cr, r.X - 20, r.Y, r.W, r.H, 6);
+        MbRoundRect(cr, r.X, r.Y, r.W, r.H, 6);
         cairo_set_source_rgba(cr, 0.82, 0.78, 0.7, 0.95);
         cairo_fill(cr);
       } else {
