@@ -57,8 +57,8 @@ std::vector<uint8_t> MbEncodePng(const TzMbImage& aImage) {
   png_set_write_fn(png, &out, PngWrite, PngFlush);
   png_set_IHDR(png, info, aImage.Width, aImage.Height, 8, aImage.HasAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // Big sprite sheets compress nearly as well at a middle level, in a fraction of the time.
-  png_set_compression_level(png, static_cast<int64_t>(aImage.Width) * aImage.Height > (1 << 20) ? 6 : 9);
+  // The middle level: the top one made pictures under 1 % smaller at a third more build time.
+  png_set_compression_level(png, 6);
   png_write_info(png, info);
   for (int y = 0; y < aImage.Height; ++y) {
     for (int x = 0; x < aImage.Width; ++x) {
