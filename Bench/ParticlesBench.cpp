@@ -19,6 +19,7 @@
 #include "Render/zGLRender.h"
 #include "Resources/zTexData.h"
 #include "Scene/zSprites.h"
+#include "BenchInterleaved.h"
 #include "BenchRender.h"
 #include "ProcessClock.h"
 
@@ -130,16 +131,9 @@ void BM_Particles(benchmark::State& aState, Contender aWho) {
   b.Render->mTextureDrawParticles.Particles = nullptr;
 }
 
-// Interleaved per count, so the machine's load hits the contenders alike.
 void Register() {
-  for (int n : {1000, 10000, 50000})
-    for (Contender c : {cSprite, cSpriteTraces, cPlain})
-      benchmark::RegisterBenchmark((std::string("BM_Particles/") + kNames[c]).c_str(),
-                                   [c](benchmark::State& s) { BM_Particles(s, c); })
-          ->Arg(n)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(1.0);
+  RegisterInterleaved("BM_Particles", {1000, 10000, 50000}, {std::begin(kNames), std::end(kNames)}, 1.0,
+                      [](benchmark::State& s, int c) { BM_Particles(s, static_cast<Contender>(c)); });
 }
 
 void PrintRatios() {
@@ -160,10 +154,7 @@ void PrintRatios() {
 
 int main(int argc, char** argv) {
   Register();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  PrintRatios();
-  benchmark::Shutdown();
+  const int code = RunThenPrintRatios(argc, argv, PrintRatios);
   gRender = nullptr;
-  return 0;
+  return code;
 }

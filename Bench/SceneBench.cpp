@@ -21,6 +21,7 @@
 #include "Render/zGLRender.h"
 #include "Resources/zTexData.h"
 #include "Scene/zSprites.h"
+#include "BenchInterleaved.h"
 #include "BenchRender.h"
 #include "ProcessClock.h"
 
@@ -121,16 +122,9 @@ void BM_Scene(benchmark::State& aState, Contender aWho) {
   aState.counters["ns_per_sprite"] = perSprite;
 }
 
-// Interleaved per count, so the machine's load falls on all three alike.
 void Register() {
-  for (int n : kCounts)
-    for (Contender c : {cScene, cSceneResort, cBare})
-      benchmark::RegisterBenchmark((std::string("BM_Scene/") + kNames[c]).c_str(),
-                                   [c](benchmark::State& s) { BM_Scene(s, c); })
-          ->Arg(n)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(1.0);
+  RegisterInterleaved("BM_Scene", std::vector<int>(std::begin(kCounts), std::end(kCounts)), {std::begin(kNames), std::end(kNames)}, 1.0,
+                      [](benchmark::State& s, int c) { BM_Scene(s, static_cast<Contender>(c)); });
 }
 
 void PrintRatios() {
@@ -148,10 +142,7 @@ void PrintRatios() {
 
 int main(int argc, char** argv) {
   Register();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  PrintRatios();
-  benchmark::Shutdown();
+  const int code = RunThenPrintRatios(argc, argv, PrintRatios);
   gRender = nullptr;
-  return 0;
+  return code;
 }

@@ -21,6 +21,7 @@
 #include "Platform/zpWindow.h"
 #include "Render/zGLRender.h"
 #include "Resources/zTexData.h"
+#include "BenchInterleaved.h"
 #include "ProcessClock.h"
 #include "BenchRender.h"
 
@@ -286,16 +287,9 @@ void BM_Sprites(benchmark::State& aState, Contender aWho) {
   if (aWho == cRenderer) aState.counters["draws_per_frame"] = b.Render->LastFrameCounters().Draws;
 }
 
-// Interleaved per sprite count, so the machine's load hits all three alike.
 void Register() {
-  for (int n : {500, 2000, 8000})
-    for (Contender c : {cRenderer, cBareGL, cSDL})
-      benchmark::RegisterBenchmark((std::string("BM_Sprites/") + kNames[c]).c_str(),
-                                   [c](benchmark::State& s) { BM_Sprites(s, c); })
-          ->Arg(n)
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(2.0);
+  RegisterInterleaved("BM_Sprites", {500, 2000, 8000}, {std::begin(kNames), std::end(kNames)}, 2.0,
+                      [](benchmark::State& s, int c) { BM_Sprites(s, static_cast<Contender>(c)); });
 }
 
 void PrintRatios() {
@@ -321,9 +315,5 @@ void PrintRatios() {
 
 int main(int argc, char** argv) {
   Register();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return RunThenPrintRatios(argc, argv, PrintRatios);
 }

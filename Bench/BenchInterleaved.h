@@ -1,0 +1,33 @@
+// Contenders measured against each other per count: registered interleaved, so the machine's
+// load falls on all of them alike, with a table of ratios printed after the run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Registers aFamily/<contender> for every count, the contenders of one count next to each other;
+// aRun gets the contender's index in aContenders.
+inline void RegisterInterleaved(const std::string& aFamily, const std::vector<int>& aCounts,
+                                const std::vector<std::string>& aContenders, double aMinTime,
+                                const std::function<void(benchmark::State&, int)>& aRun) {
+  for (int n : aCounts)
+    for (size_t c = 0; c < aContenders.size(); ++c)
+      benchmark::RegisterBenchmark((aFamily + "/" + aContenders[c]).c_str(),
+                                   [aRun, c](benchmark::State& s) { aRun(s, static_cast<int>(c)); })
+          ->Arg(n)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(aMinTime);
+}
+
+// Runs what the command line selects, then prints the ratios.
+inline int RunThenPrintRatios(int aArgc, char** aArgv, const std::function<void()>& aPrintRatios) {
+  benchmark::Initialize(&aArgc, aArgv);
+  benchmark::RunSpecifiedBenchmarks();
+  aPrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
