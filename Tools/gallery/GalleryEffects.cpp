@@ -90,6 +90,29 @@ bool WritePng(const std::string& aFileName, const std::vector<uint8_t>& aBottomU
   return png_image_write_to_file(&image, aFileName.c_str(), 0, rgb.data(), kWidth * 3, nullptr) != 0;
 }
 
+TzRenderContext GalleryRenderContext(const std::filesystem::path& aMedia, bool aPostEffects) {
+  TzRenderContext context;
+  context.Settings.Width = kWidth;
+  context.Settings.Height = kHeight;
+  context.Settings.FullScreen = false;
+  context.Settings.PostEffects = aPostEffects;
+  context.Settings.AllowTextureCache = false;
+  context.MediaDir = FromUtf8(aMedia.string() + "/");
+  return context;
+}
+
+bool SaveGalleryFrame(TzGLRender& aRender, const std::string& aPngFile) {
+  aRender.Flush();
+  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+  // The post effects may have left their own frame buffer bound for reading.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  aRender.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
+  if (WritePng(aPngFile, pixels)) return true;
+  std::fprintf(stderr, "gallery: cannot write %s\n", aPngFile.c_str());
+  return false;
+}
+
 bool WriteEffectsGallery(const std::string& aPngFile, const std::string& aShaderFolder) {
   std::random_device rd;
   const auto media = std::filesystem::temp_directory_path() / ("vorlan_gallery_fx_" + std::to_string(rd()));
@@ -99,14 +122,8 @@ bool WriteEffectsGallery(const std::string& aPngFile, const std::string& aShader
     SetGLShaderClass(TzGLShader::Create);
     SetGLEffectsClass(TzGLEffects::Create);
     std::unique_ptr<TzMemoryStream> source;
-    TzRenderContext context;
-    context.Settings.Width = kWidth;
-    context.Settings.Height = kHeight;
-    context.Settings.FullScreen = false;
-    context.Settings.PostEffects = true;
-    context.Settings.AllowTextureCache = false;
+    TzRenderContext context = GalleryRenderContext(media, true);
     context.Settings.EffectsQuality = eqHigh;
-    context.MediaDir = FromUtf8(media.string() + "/");
     context.LoadFile = [&](const TzString& aName) -> TzStream* {
       const std::string name = ToUtf8(aName);
       source = std::make_unique<TzMemoryStream>();
@@ -246,15 +263,7 @@ bool WriteEffectsGallery(const std::string& aPngFile, const std::string& aShader
       render.mShadingSettings = TzRenderShadingSettings();
       render.Effects()->EndCapture();
     }
-    render.Flush();
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    render.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
-    if (!WritePng(aPngFile, pixels)) {
-      std::fprintf(stderr, "gallery: cannot write %s\n", aPngFile.c_str());
-      ok = false;
-    }
+    if (!SaveGalleryFrame(render, aPngFile)) ok = false;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gallery: %s\n", e.what());
     ok = false;

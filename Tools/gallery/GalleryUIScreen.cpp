@@ -14,7 +14,6 @@
 
 bool WriteUIScreen(const std::string& aPngFile, const std::string& aMediaDir,
                    const std::function<void(TzGLRender& aRender)>& aDraw) {
-  constexpr int kWidth = 800, kHeight = 600;
   // The renderer keeps its texture list in its media folder: a private one, removed afterwards.
   std::random_device rd;
   const auto media = std::filesystem::temp_directory_path() / ("vorlan_gallery_screen_" + std::to_string(rd()));
@@ -25,23 +24,11 @@ bool WriteUIScreen(const std::string& aPngFile, const std::string& aMediaDir,
   bool ok = true;
   try {
     TzSFSLoader archives(mediaDir);
-    TzRenderContext context;
-    context.Settings.Width = kWidth;
-    context.Settings.Height = kHeight;
-    context.Settings.FullScreen = false;
-    context.Settings.PostEffects = false;
-    context.Settings.AllowTextureCache = false;
-    context.MediaDir = FromUtf8(media.string() + "/");
+    TzRenderContext context = GalleryRenderContext(media, false);
     context.LoadFile = [&](const TzString& aName) -> TzStream* { return archives.LoadFile(aName); };
     TzGLRender render(context);
     aDraw(render);
-    render.Flush();
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    render.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
-    if (!WritePng(aPngFile, pixels)) {
-      std::fprintf(stderr, "gallery: cannot write %s\n", aPngFile.c_str());
-      ok = false;
-    }
+    ok = SaveGalleryFrame(render, aPngFile);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gallery: %s\n", e.what());
     ok = false;

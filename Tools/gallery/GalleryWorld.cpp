@@ -22,6 +22,7 @@
 #include "Scene/zSprites.h"
 #include "World/zEnt_Char.h"
 #include "World/zWalls.h"
+#include "GalleryEffects.h"
 
 namespace {
 
@@ -260,13 +261,7 @@ bool WriteWorldGallery(const std::string& aDir, const std::string& aMediaDir) {
     SetGLShaderClass(TzGLShader::Create);
     SetGLEffectsClass(TzGLEffects::Create);
     TzSFSLoader archives(FromUtf8(aMediaDir));
-    TzRenderContext context;
-    context.Settings.Width = kWidth;
-    context.Settings.Height = kHeight;
-    context.Settings.FullScreen = false;
-    context.Settings.PostEffects = false;
-    context.Settings.AllowTextureCache = false;
-    context.MediaDir = FromUtf8(media.string() + "/");
+    TzRenderContext context = GalleryRenderContext(media, false);
     // Pictures, sheets and shader programs all come from the built archives.
     context.LoadFile = [&](const TzString& aName) -> TzStream* { return archives.LoadFile(aName); };
     zpSetMessageBoxHandler([&](const TzString& aText, const TzString& aCaption) {
