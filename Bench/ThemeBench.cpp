@@ -14,7 +14,7 @@
 #include <string>
 
 #include "Core/zStrings.h"
-#include "Game/zgTheme.h"
+#include "Theme/zgTheme.h"
 #include "Render/zGLRender.h"
 #include "Resources/zSFS.h"
 #include "Tests/Common/ShippedFonts.h"

@@ -1,7 +1,7 @@
 // The demo scene: its eight layers follow one camera at their own parallax and zoom together.
 #include <cmath>
 
-#include "Game/zgDemo.h"
+#include "Levels/zgDemo.h"
 #include "Render/RenderTestUtil.h"
 #include "Scene/zScenes.h"
 

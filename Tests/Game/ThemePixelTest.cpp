@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "Common/ShippedFonts.h"
-#include "Game/zgTheme.h"
+#include "Theme/zgTheme.h"
 #include "Render/RenderTestUtil.h"
 #include "UI/zUI_ObjAnim.h"
 #include "UI/zUI_SkinEdit.h"

@@ -11,7 +11,7 @@
 #include <type_traits>
 
 #include "Core/zIniFile.h"
-#include "Game/zgTheme.h"
+#include "Theme/zgTheme.h"
 #include "Platform/zpKeys.h"
 #include "Platform/zpTime.h"
 #include "Resources/PictureFixtures.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Core/zStrings.h"
-#include "Game/zgTheme.h"
+#include "Theme/zgTheme.h"
 #include "GalleryPicture.h"
 #include "GalleryUIScreen.h"
 #include "Platform/zpKeys.h"

@@ -1,0 +1,8 @@
+// The opening comic: the survivors turning, panned upwards.
+#pragma once
+#include "Slides/zgComicSlide.h"
+
+class TzsI_010 : public TzgComicSlide {
+ public:
+  TzsI_010();
+};

@@ -1,8 +1,0 @@
-#include "Game/zgHelp.h"
-
-#include "Game/zgStandIn.h"
-
-TzsHelp::TzsHelp()
-    : TzgComicSlide({.In = {tkFade, 1}, .Effects = {.Noise = 0.03f, .Bloom = 0},
-                     .Picture = u"Materials:Help\\keyboard_layout.jpg#LC",
-                     .Length = 60, .Out = {tkFade, 1}, .Next = kGameMenuScene, .SkipTarget = kGameMenuScene}) {}

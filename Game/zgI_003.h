@@ -1,8 +1,0 @@
-// The opening comic: the promise to tell it from the beginning, on black.
-#pragma once
-#include "Game/zgComicSlide.h"
-
-class TzsI_003 : public TzgComicSlide {
- public:
-  TzsI_003();
-};

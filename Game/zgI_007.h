@@ -1,8 +1,0 @@
-// The opening comic: the nuclear storm.
-#pragma once
-#include "Game/zgComicSlide.h"
-
-class TzsI_007 : public TzgComicSlide {
- public:
-  TzsI_007();
-};

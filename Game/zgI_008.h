@@ -1,8 +1,0 @@
-// The opening comic: the night without end.
-#pragma once
-#include "Game/zgComicSlide.h"
-
-class TzsI_008 : public TzgComicSlide {
- public:
-  TzsI_008();
-};

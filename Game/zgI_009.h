@@ -1,8 +1,0 @@
-// The opening comic: they came.
-#pragma once
-#include "Game/zgComicSlide.h"
-
-class TzsI_009 : public TzgComicSlide {
- public:
-  TzsI_009();
-};

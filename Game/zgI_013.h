@@ -1,8 +1,0 @@
-// The closing comic (not skippable): the fight for life, on black.
-#pragma once
-#include "Game/zgComicSlide.h"
-
-class TzsI_013 : public TzgComicSlide {
- public:
-  TzsI_013();
-};

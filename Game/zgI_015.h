@@ -1,8 +1,0 @@
-// The closing comic: something bursts out.
-#pragma once
-#include "Game/zgComicSlide.h"
-
-class TzsI_015 : public TzgComicSlide {
- public:
-  TzsI_015();
-};

@@ -1,8 +1,0 @@
-// The closing comic: a silent pause on black, no picture and no subtitles.
-#pragma once
-#include "Game/zgComicSlide.h"
-
-class TzsI_017 : public TzgComicSlide {
- public:
-  TzsI_017();
-};

@@ -1,8 +1,0 @@
-// The closing comic: the rescue (its picture is "I_017.jpg"), into the credits.
-#pragma once
-#include "Game/zgComicSlide.h"
-
-class TzsI_018 : public TzgComicSlide {
- public:
-  TzsI_018();
-};
