@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -16,6 +17,10 @@
 #include "Resources/zSFS.h"
 #include "Resources/zTexCache.h"
 #include "Resources/zTexData.h"
+#if defined(VORLAN_FUZZ_SAVE)
+#include "Platform/zpSystem.h"
+#include "Sector/zgGameStatus.h"
+#endif
 
 namespace {
 
@@ -186,6 +191,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
   for (const TzString& n : expected)
     if (!reloaded.count(n)) __builtin_trap();
   if (reloaded.size() > names.size()) __builtin_trap();
+#elif defined(VORLAN_FUZZ_SAVE)
+  // The input is a save file. One the loader takes is written and read back the same; one it
+  // refuses leaves the reset status and exactly one message.
+  static int messages = 0;
+  static const bool quiet = [] {
+    zpSetMessageBoxHandler([](const TzString&, const TzString&) { ++messages; });
+    return true;
+  }();
+  (void)quiet;
+  const std::filesystem::path& dir = FuzzDir();
+  TzIniFile settings(FromUtf8((dir / "zSettings.ini").string()));
+  const TzString saveDir = FromUtf8(dir.string() + "/");
+  WriteFileAtomic(saveDir + u"fuzz.sav", aData, aSize);
+  TzgGameStatus status(saveDir, settings);
+  messages = 0;
+  status.Load(u"fuzz");
+  TzgGameStatus reset(saveDir, settings);
+  reset.Reset();
+  TzgGameStatus direct(saveDir, settings);
+  if (direct.FromBytes(aData, aSize) != srOk) {
+    if (messages != 1 || status.ToBytes() != reset.ToBytes()) __builtin_trap();
+    return 0;
+  }
+  if (messages != 0) __builtin_trap();
+  const std::vector<uint8_t> written = status.ToBytes();
+  // Only the damages may be coded otherwise (an extended number has more than one coding).
+  if (written.size() != aSize || std::memcmp(written.data(), aData, 10) != 0 ||
+      std::memcmp(written.data() + 110, aData + 110, aSize - 110) != 0)
+    __builtin_trap();
+  if (!status.Save(u"again") || settings.ReadString(u"GameStatus", u"LastSector", u"") != u"again") __builtin_trap();
+  TzgGameStatus reread(saveDir, settings);
+  reread.Load(u"again");
+  if (messages != 0 || reread.ToBytes() != written) __builtin_trap();
 #endif
   return 0;
 }

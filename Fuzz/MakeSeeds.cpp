@@ -15,6 +15,7 @@
 #include "Core/zStreams.h"
 #include "Resources/zSFS.h"
 #include "Resources/zTexCache.h"
+#include "Sector/zgGameStatus.h"
 #include "Tests/Resources/PictureFixtures.h"
 
 namespace fs = std::filesystem;
@@ -204,6 +205,23 @@ int main(int argc, char** argv) {
     Save(out / "texlist", "written.ctn", FileBytes(scratch / "Textures.ctn"));
   }
   Save(out / "texlist", "cp1251.ctn", Raw("UI:a.png\r\nUI:\xC0.png\nui:A.PNG\n\n"));
+  {
+    // Saves as the game writes them: a new game's, and one from deep in the story.
+    TzIniFile settings(FromUtf8((scratch / "zSettings.ini").string()));
+    TzgGameStatus status(FromUtf8(scratch.string() + "/"), settings);
+    status.Reset();
+    status.Save(u"new");
+    Save(out / "save", "new.sav", FileBytes(scratch / "new.sav"));
+    status.mHeroHealth = 23.75f;
+    status.mHeroMaxHealth = 80;
+    status.mHeroDamages = {0.7L, 1, 0.5L, 0, 0.001L, 0, 0, 0.25L, 0, 0.999L};
+    status.mHeroAttributes = u"0002-TransformatorDisabled\r\n0004-Ёж\r\n";
+    status.mItems_Slots = {{u"TzII_Knife_01", 1, 1}, {u"TzII_Pistol", 0.5f, 1}};
+    status.mItems_Main = {{u"TzII_Ammo", 1, 12}};
+    status.mItems_Influence = {{u"TzII_Radiation", 0.3f, 1}};
+    status.Save(u"story");
+    Save(out / "save", "story.sav", FileBytes(scratch / "story.sav"));
+  }
   std::error_code ec;
   fs::remove_all(scratch, ec);
   return 0;

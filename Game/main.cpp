@@ -7,6 +7,7 @@
 #include "Core/zStrings.h"
 #include "Core/zSysUtils.h"
 #include "zgScenes.h"
+#include "Sector/zgGameStatus.h"
 #include "Theme/zgTheme.h"
 #include "Scene/zScenes.h"
 #include "Scene/zStdScene.h"
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   gApp = app.get();
+  // Keeps "LastSector" in the application's settings: it goes before the application does.
+  TzgGameStatus status(app->SaveDir(), app->Settings());
+  gGameStatus = &status;
   zpAliasShippedFaces(app->MediaDir());
   const TzSceneClass startScene = StartSceneClass();
   if (!startScene) {
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
     app->LogAdd(message);
     app->SetFailed();
     ShowMessageBox(message);
+    gGameStatus = nullptr;
     app.reset();
     gApp = nullptr;
     return 1;
@@ -87,10 +92,12 @@ int main(int argc, char** argv) {
     app->LogAdd(u"Error: " + message);
     app->SetFailed();
     ShowMessageBox(message);
+    gGameStatus = nullptr;
     app.reset();
     gApp = nullptr;
     return 1;
   }
+  gGameStatus = nullptr;
   app.reset();
   gApp = nullptr;
   return 0;

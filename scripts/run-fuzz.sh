@@ -13,7 +13,7 @@ case "$mode" in
 esac
 cd "$(dirname "$0")/.."
 build=build-fuzz
-targets=(fuzz_sfs fuzz_bmp fuzz_png fuzz_jpg fuzz_texcache fuzz_ini fuzz_lang fuzz_texlist)
+targets=(fuzz_sfs fuzz_bmp fuzz_png fuzz_jpg fuzz_texcache fuzz_ini fuzz_lang fuzz_texlist fuzz_save)
 
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
