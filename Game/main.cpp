@@ -36,7 +36,7 @@ bool LoadScript(std::unique_ptr<TzScript>& aScript) {
 
 // The scene "-scene NAME" names, or the one the game starts with.
 TzSceneClass StartSceneClass() {
-  if (!IsParamPresent(u"scene")) return FindSceneClass(u"TzsDemo");
+  if (!IsParamPresent(u"scene")) return FindSceneClass(u"TzsInit");
   const auto name = ParamValue(u"scene");
   return name ? FindSceneClass(*name) : nullptr;
 }

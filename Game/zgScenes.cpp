@@ -2,6 +2,8 @@
 
 #include "Slides/zgAuthors.h"
 #include "Levels/zgDemo.h"
+#include "Menus/zgGameMenu.h"
+#include "Menus/zgInit.h"
 #include "Slides/zgHelp.h"
 #include "Slides/zgI_001.h"
 #include "Slides/zgI_002.h"
@@ -32,6 +34,7 @@ struct TzGameScene {
 
 const TzGameScene kGameScenes[] = {
     {u"TzsDemo", SceneClassOf<TzsDemo>()},
+    {u"TzsInit", SceneClassOf<TzsInit>()}, {u"TzsGameMenu", SceneClassOf<TzsGameMenu>()},
     {u"TzsI_001", SceneClassOf<TzsI_001>()}, {u"TzsI_002", SceneClassOf<TzsI_002>()},
     {u"TzsI_003", SceneClassOf<TzsI_003>()}, {u"TzsI_004", SceneClassOf<TzsI_004>()},
     {u"TzsI_005", SceneClassOf<TzsI_005>()}, {u"TzsI_006", SceneClassOf<TzsI_006>()},

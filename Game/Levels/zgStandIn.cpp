@@ -25,5 +25,4 @@ void TzgStandInScene::KeyUp(uint16_t aKey, TzShiftState aShift) {
 
 void RegisterStandInScenes() {
   RegisterSceneClass(kFirstSectorScene, SceneClassOf<TzgStandInOf<kFirstSectorScene>>());
-  RegisterSceneClass(kGameMenuScene, SceneClassOf<TzgStandInOf<kGameMenuScene>>());
 }

@@ -67,8 +67,10 @@ RunResult RunGame(GameFolder& aFolder, const std::vector<std::string>& aArgs) {
   return RunToEnd(aFolder, launch, 240s);
 }
 
-// A game folder with the script "run.txt"; the run's screenshots land beside it.
-RunResult RunScript(GameFolder& aFolder, const std::string& aScript, const std::vector<std::string>& aMoreArgs = {}) {
+// A game folder with the script "run.txt"; the run's screenshots land beside it. The demo scene
+// unless aMoreArgs names another.
+RunResult RunScript(GameFolder& aFolder, const std::string& aScript,
+                    const std::vector<std::string>& aMoreArgs = {"-scene", "TzsDemo"}) {
   aFolder.WriteFile("zSettings.ini", kScriptSettings);
   aFolder.WriteFile("run.txt", aScript);
   std::vector<std::string> args{"-script", (aFolder.Dir() / "run.txt").string()};

@@ -28,6 +28,7 @@
 #include "Slides/zgI_018.h"
 #include "zgScenes.h"
 #include "Levels/zgStandIn.h"
+#include "Menus/zgGameMenu.h"
 #include "Platform/zpKeys.h"
 #include "Scene/SceneTestUtil.h"
 #include "UI/zUI_Controls.h"
@@ -40,7 +41,7 @@ namespace {
 
 constexpr float kStep = 0.05f;
 using FirstSector = TzgStandInOf<kFirstSectorScene>;
-using GameMenu = TzgStandInOf<kGameMenuScene>;
+using GameMenu = TzsGameMenu;
 
 int gProbeBuilt = 0;
 
@@ -363,7 +364,7 @@ TEST_F(SlidesTest, PictureFillsTheViewWidthBetweenBlackBandsAndGrowsWithItsZoom)
 }
 
 TEST_F(SlidesTest, AStandInLogsItsNameOnceAndAnyKeyEndsIt) {
-  for (const char16_t* name : {kFirstSectorScene, kGameMenuScene}) {
+  for (const char16_t* name : {kFirstSectorScene}) {
     fLog.clear();
     fScenes->Clear();
     TzScene* scene = fScenes->New(FindSceneClass(name));
