@@ -6,6 +6,7 @@
 #include "Core/zScript.h"
 #include "Core/zStrings.h"
 #include "Core/zSysUtils.h"
+#include "zgItems.h"
 #include "zgScenes.h"
 #include "Sector/zgGameStatus.h"
 #include "Theme/zgTheme.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   if (!zpAcquireSingleInstance("Vorlan")) return 0;  // another instance runs: leave silently
   zpCloseOnExitSignals(true);                         // SIGTERM/SIGINT shut down like the close box
   RegisterGameScenes();
+  RegisterGameItems();
   TzStdScene::SetThemeClass(ThemeClassOf<TzgTheme>());  // every scene's UI wears the game's look
   std::unique_ptr<TzScript> script;
   if (!LoadScript(script)) return 1;

@@ -1,5 +1,6 @@
 #include "zStrings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -217,6 +218,65 @@ TzString FloatToStr(double aValue) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, aValue);
   return TzString(buf, r.ptr);
+}
+
+TzString FormatFloat(std::u16string_view aFormat, double aValue) {
+  // The picture: the first run of '0', '#' and '.'; the rest is literal text.
+  const size_t begin = aFormat.find_first_of(u"0#.");
+  if (begin == std::u16string_view::npos) return TzString(aFormat);
+  size_t end = begin;
+  while (end < aFormat.size() && (aFormat[end] == u'0' || aFormat[end] == u'#' || aFormat[end] == u'.')) ++end;
+  const std::u16string_view picture = aFormat.substr(begin, end - begin);
+  const size_t point = picture.find(u'.');
+  const std::u16string_view whole = picture.substr(0, point);
+  const std::u16string_view fraction = point == std::u16string_view::npos ? u"" : picture.substr(point + 1);
+  const size_t minInt = static_cast<size_t>(std::count(whole.begin(), whole.end(), u'0'));
+  const size_t minDec = static_cast<size_t>(fraction.find_first_not_of(u'0') == std::u16string_view::npos
+                                                ? fraction.size()
+                                                : fraction.find_first_not_of(u'0'));
+  const size_t maxDec = fraction.size();
+  std::string number;
+  if (std::isnan(aValue)) {
+    number = "NAN";
+  } else if (std::isinf(aValue)) {
+    number = aValue < 0 ? "-INF" : "INF";
+  } else {
+    // The shortest exact digits, then rounded half away from zero on those decimal digits.
+    char buf[512];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(aValue), std::chars_format::fixed);
+    std::string digits(buf, r.ptr);
+    size_t dot = digits.find('.');
+    if (dot == std::string::npos) {
+      dot = digits.size();
+      digits += '.';
+    }
+    std::string intPart = digits.substr(0, dot), decPart = digits.substr(dot + 1);
+    if (decPart.size() > maxDec) {
+      const bool up = decPart[maxDec] >= '5';
+      decPart.resize(maxDec);
+      std::string all = intPart + decPart;
+      for (size_t i = all.size(); up && i > 0; --i) {
+        if (all[i - 1] == '9') {
+          all[i - 1] = '0';
+          if (i == 1) all.insert(all.begin(), '1');
+        } else {
+          ++all[i - 1];
+          break;
+        }
+      }
+      intPart = all.substr(0, all.size() - maxDec);
+      decPart = all.substr(all.size() - maxDec);
+    }
+    while (decPart.size() > minDec && decPart.back() == '0') decPart.pop_back();
+    while (decPart.size() < minDec) decPart += '0';
+    intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size()));
+    while (intPart.size() < minInt) intPart.insert(intPart.begin(), '0');
+    if (intPart.empty() && decPart.empty()) intPart = "0";
+    const bool zero = intPart.find_first_not_of('0') == std::string::npos &&
+                      decPart.find_first_not_of('0') == std::string::npos;
+    number = (aValue < 0 && !zero ? "-" : "") + intPart + (decPart.empty() ? "" : "." + decPart);
+  }
+  return TzString(aFormat.substr(0, begin)) + FromUtf8(number) + TzString(aFormat.substr(end));
 }
 
 namespace {

@@ -39,6 +39,11 @@ TzString IntToStr(int64_t aValue);
 TzString UIntToStr(uint64_t aValue);
 // Shortest text that reads back as the same float, with "." as separator.
 TzString FloatToStr(double aValue);
+// A number by a picture such as "0.##", "0.0#" or "0.00 kg": the zeros before the point are
+// the least integer digits, the zeros after it the decimals always shown, each "#" one more
+// decimal shown when it is not a trailing zero; text around the picture is kept as it stands.
+// Rounded to the shown decimals, "." always; NaN and the infinities read "NAN", "INF", "-INF".
+TzString FormatFloat(std::u16string_view aFormat, double aValue);
 std::optional<int64_t> TryStrToInt(std::u16string_view aText);
 std::optional<double> TryStrToFloat(std::u16string_view aText);
 int32_t StrToIntDef(std::u16string_view aText, int32_t aDefault);

@@ -542,10 +542,19 @@ bool TzEnumQuery::ReportFixture(b2Fixture* aFixture) {
 
 // ---- TzShadowEntity ----
 
+namespace {
+TzInventoryFactory gInventoryFactory = nullptr;
+TzInventoryBase* NewInventory(TzObject* aParent) {
+  return gInventoryFactory ? gInventoryFactory(aParent) : new TzInventoryBase(aParent);
+}
+}  // namespace
+
+void TzShadowEntity::SetInventoryFactory(TzInventoryFactory aFactory) { gInventoryFactory = aFactory; }
+
 TzShadowEntity::TzShadowEntity(TzObject* aParent) : TzEntity(aParent) {
-  fInventory_Influence = new TzObject(this);
-  fInventory_Main = new TzObject(this);
-  fInventory_Extended = new TzObject(this);
+  fInventory_Influence = NewInventory(this);
+  fInventory_Main = NewInventory(this);
+  fInventory_Extended = NewInventory(this);
   fKickQuery.mEntity = this;
   fEnumQuery.mEntity = this;
   fEnumQuery.mEnumList = &fEnumList;
@@ -653,6 +662,11 @@ void TzShadowEntity::Update(float aDeltaTime) {
   if (Destroyed()) return;
   CastFloorRay(0);
   PlaceShadow();
+  if (fInventory_Influence && !fInventory_Influence->Destroyed()) fInventory_Influence->AcceptInfluence(aDeltaTime);
+}
+
+void TzShadowEntity::DropMainInventory() {
+  if (fInventory_Main && !fInventory_Main->Destroyed()) fInventory_Main->DropAll();
 }
 
 void TzShadowEntity::SetBodyVelocity(const b2Vec2& aVelocity) {

@@ -348,6 +348,20 @@ class TzBodyRayCast2Entity : public b2RayCastCallback {
 
 class TzShadowEntity;
 
+// The shadow entity's inventories as the engine sees them: it only runs two walks over them,
+// the influence items acting every frame and the main items dropped when a container breaks.
+// The game installs the class that holds real items (SetInventoryFactory); without it the
+// inventories stay empty and both walks do nothing.
+class TzInventoryBase : public TzObject {
+ public:
+  using TzObject::TzObject;
+  // Every item, from the last to the first, acts for aDeltaTime.
+  virtual void AcceptInfluence(float) {}
+  // Every item, from the last to the first, is put into the world.
+  virtual void DropAll() {}
+};
+using TzInventoryFactory = TzInventoryBase* (*)(TzObject* aParent);
+
 class TzKickQuery : public b2QueryCallback {
  public:
   bool ReportFixture(b2Fixture* aFixture) override;
@@ -391,6 +405,9 @@ class TzShadowEntity : public TzEntity {
   void CastWallRay(TzEntityDirection aDirection, float aYOffset);
   bool LineOfSight(TzEntity* aTarget, float aFromYOffset, float aToYOffset);
   void SetupShadow(float aWidth, float aHeight, float aBodySize, float aAlpha);
+  void DropMainInventory();
+  // The maker of every shadow entity's three inventories from now on; null restores the empty ones.
+  static void SetInventoryFactory(TzInventoryFactory aFactory);
 
   const TzBodyRayCast2Floor& FloorRayCast() const { return fFloorRayCast; }
   const TzBodyRayCast2Wall& WallRayCast() const { return fWallRayCast; }
@@ -401,9 +418,9 @@ class TzShadowEntity : public TzEntity {
   float FloorYOffset() const { return fFloorYOffset; }
   float ShadowYOffset() const { return fShadowYOffset; }
   void SetShadowYOffset(float aValue) { fShadowYOffset = aValue; }
-  TzObject* Inventory_Influence() const { return fInventory_Influence; }
-  TzObject* Inventory_Main() const { return fInventory_Main; }
-  TzObject* Inventory_Extended() const { return fInventory_Extended; }
+  TzInventoryBase* Inventory_Influence() const { return fInventory_Influence; }
+  TzInventoryBase* Inventory_Main() const { return fInventory_Main; }
+  TzInventoryBase* Inventory_Extended() const { return fInventory_Extended; }
 
  protected:
   void Unlink() override;
@@ -424,10 +441,10 @@ class TzShadowEntity : public TzEntity {
   float fShadowAlphaNow = 0;
   float fFloorYOffset = 0;
   float fShadowYOffset = 0.05f;
-  // Containers of the inventories; the items themselves come with the inventory classes.
-  TzObject* fInventory_Influence = nullptr;
-  TzObject* fInventory_Main = nullptr;
-  TzObject* fInventory_Extended = nullptr;
+  // Children of the entity, made by the installed factory.
+  TzInventoryBase* fInventory_Influence = nullptr;
+  TzInventoryBase* fInventory_Main = nullptr;
+  TzInventoryBase* fInventory_Extended = nullptr;
 };
 
 // Whether an entity object is a character (characters win a kick and block no sight ray).

@@ -60,3 +60,28 @@ TEST(Strings, SplitAtFirst) {
   EXPECT_EQ(p.LeftPart, u"NoColon");
   EXPECT_EQ(p.RightPart, u"");
 }
+
+TEST(Strings, FormatFloatByPicture) {
+  struct Case {
+    const char16_t* Format;
+    double Value;
+    const char16_t* Expected;
+  } cases[] = {
+      {u"0.##", 1, u"1"},
+      {u"0.##", 2.5, u"2.5"},
+      {u"0.##", 0.125, u"0.13"},  // halves away from zero on the decimal digits
+      {u"0.##", 9.996, u"10"},
+      {u"0.##", -0.004, u"0"},
+      {u"0.##", -1.5, u"-1.5"},
+      {u"0.0#", 2, u"2.0"},
+      {u"0.0#", 0.167f, u"0.17"},
+      {u"0.0#", 0.5, u"0.5"},
+      {u"0.00", 0, u"0.00"},
+      {u"0.00 kg", 3.14159, u"3.14 kg"},
+      {u"0.00", 12345.678, u"12345.68"},
+      {u"0.##", 1e-7, u"0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.Format, c.Value), c.Expected) << ToUtf8(c.Format) << " " << c.Value;
+  EXPECT_EQ(FormatFloat(u"0.##", std::nan("")), u"NAN");
+  EXPECT_EQ(FormatFloat(u"0.00 kg", -std::numeric_limits<double>::infinity()), u"-INF kg");
+}

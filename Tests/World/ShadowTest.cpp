@@ -1,6 +1,8 @@
 // The shadow entity: floor ray, shadow strength, blows, searches and body velocity helpers.
 #include <cmath>
 #include <limits>
+#include <typeinfo>
+#include <vector>
 
 #include "WorldFixtures.h"
 
@@ -315,4 +317,44 @@ TEST(Shadow, LineOfSight) {
   EXPECT_TRUE(a->LineOfSight(b, 0, 0));
   EXPECT_FALSE(a->LineOfSight(nullptr, 0, 0));
   (void)character;
+}
+
+namespace {
+
+// Inventories that count the engine's two walks over them.
+struct WalkCount {
+  std::vector<float> Influence;
+  int Drops = 0;
+};
+WalkCount gWalks;
+
+class CountingInventory : public TzInventoryBase {
+ public:
+  using TzInventoryBase::TzInventoryBase;
+  void AcceptInfluence(float aDeltaTime) override { gWalks.Influence.push_back(aDeltaTime); }
+  void DropAll() override { ++gWalks.Drops; }
+};
+
+}  // namespace
+
+TEST(Shadow, InventoriesComeFromTheInstalledFactoryAndTheirWalksRun) {
+  gWalks = {};
+  {
+    WorldFixture w(false);
+    auto* plain = new Crate(w.World.get());
+    TzShadowEntity::SetInventoryFactory([](TzObject* aParent) -> TzInventoryBase* {
+      return new CountingInventory(aParent);
+    });
+    auto* counted = new Crate(w.World.get());
+    TzShadowEntity::SetInventoryFactory(nullptr);
+    // Without a factory the inventories are the engine's empty ones, children of the entity.
+    EXPECT_EQ(typeid(*plain->Inventory_Main()), typeid(TzInventoryBase));
+    EXPECT_EQ(plain->Inventory_Influence()->Parent(), plain);
+    EXPECT_TRUE(dynamic_cast<CountingInventory*>(counted->Inventory_Extended()));
+    plain->DropMainInventory();
+    w.Run(2, 0.02f);
+    EXPECT_EQ(gWalks.Influence, (std::vector<float>{0.02f, 0.02f}));  // the counted entity's influence only
+    counted->DropMainInventory();
+    EXPECT_EQ(gWalks.Drops, 1);
+  }
 }
