@@ -1359,3 +1359,307 @@ TEST(MediaBuild, ContactSheetShowsEveryPicture) {
   EXPECT_LT(heights[0], heights[1]);
   EXPECT_LT(heights[1], heights[2]);
 }
+
+// ---- sector art: each Content/000N folder's layout.txt against its built archive ----
+
+namespace {
+
+// The layout as the levels read it: this parser is the test's own, so a fault in mediabuild's
+// reading of the file cannot hide itself.
+struct LayoutPicture {
+  std::string Layer, Member, Flags;
+  double X = 0, Y = 0, Width = 0, Height = 0;  // 1/120 u
+  bool Reflect = false;
+  int Stencil = 0;
+  double Left() const { return (X - Width / 2) / 120; }
+  double Top() const { return (Y - Height / 2) / 120; }
+};
+
+struct LayoutWall {
+  bool Shadows = false;
+  double X = 0, Y = 0, Width = 0, Height = 0, Angle = 0;
+};
+
+struct Layout {
+  std::string Sector;
+  double WallsDist = 0, Floor = 4.7, Ground = 4.2;
+  bool OwnFloor = false;
+  double HeroX = 0;
+  std::string Mask;
+  std::vector<LayoutPicture> Pictures;
+  std::vector<LayoutWall> Walls;
+};
+
+std::vector<Layout> SectorLayouts() {
+  std::vector<Layout> out;
+  for (const auto& e : fs::directory_iterator(kSourceDir / "Content")) {
+    if (!fs::exists(e.path() / "layout.txt")) continue;
+    Layout l;
+    l.Sector = e.path().filename().string();
+    std::ifstream in(e.path() / "layout.txt");
+    bool ground = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream words(line.substr(0, line.find(" #")));
+      std::string key;
+      words >> key;
+      if (key == "walls") words >> l.WallsDist;
+      else if (key == "floor") {
+        std::string v;
+        words >> v;
+        l.OwnFloor = v == "own";
+        if (!l.OwnFloor) l.Floor = std::atof(v.c_str());
+      } else if (key == "ground") {
+        words >> l.Ground;
+        ground = true;
+      } else if (key == "mask") {
+        words >> l.Mask;
+      } else if (key == "spot") {
+        std::string name;
+        double x = 0;
+        words >> name >> x;
+        if (name == "hero") l.HeroX = x;
+      } else if (key == "picture") {
+        LayoutPicture p;
+        std::string name, option;
+        words >> p.Layer >> name >> p.X >> p.Y >> p.Width >> p.Height;
+        p.Member = name.substr(0, name.rfind('#'));
+        p.Flags = name.find('#') == std::string::npos ? "" : name.substr(name.rfind('#') + 1);
+        while (words >> option) {
+          if (option == "reflect") p.Reflect = true;
+          if (option.rfind("stencil=", 0) == 0) p.Stencil = std::atoi(option.c_str() + 8);
+        }
+        l.Pictures.push_back(p);
+      } else if (key == "wall") {
+        LayoutWall w;
+        std::string material, shadows;
+        words >> material >> shadows >> w.X >> w.Y >> w.Width >> w.Height >> w.Angle;
+        w.Shadows = shadows == "yes";
+        l.Walls.push_back(w);
+      }
+    }
+    if (!ground && !l.OwnFloor) l.Ground = l.Floor - 0.5;
+    out.push_back(l);
+  }
+  std::sort(out.begin(), out.end(), [](const Layout& a, const Layout& b) { return a.Sector < b.Sector; });
+  return out;
+}
+
+// Opaque in some near picture that is not water (street, shadow ground, cut-outs).
+struct NearArt {
+  std::vector<std::pair<LayoutPicture, Picture>> Pictures;
+  bool Opaque(double x, double y) const {
+    for (const auto& [p, pic] : Pictures) {
+      const int px = static_cast<int>(std::floor((x - p.Left()) * 120)), py = static_cast<int>(std::floor((y - p.Top()) * 120));
+      if (px >= 0 && py >= 0 && px < pic.Width && py < pic.Height && pic.At(px, py)[3] == 255) return true;
+    }
+    return false;
+  }
+};
+
+NearArt NearArtOf(const Layout& aLayout) {
+  NearArt art;
+  for (const LayoutPicture& p : aLayout.Pictures)
+    if (p.Layer == "near" && !p.Reflect) art.Pictures.emplace_back(p, MemberPicture(aLayout.Sector, p.Member));
+  return art;
+}
+
+// A box turned by its angle: the y of its top edge at x, or false outside it.
+bool TopAt(const LayoutWall& w, double x, double& y) {
+  const double a = w.Angle * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+  const double lx = w.X - w.Width / 2 * c + w.Height / 2 * s, ly = w.Y - w.Width / 2 * s - w.Height / 2 * c;
+  const double rx = w.X + w.Width / 2 * c + w.Height / 2 * s, ry = w.Y + w.Width / 2 * s - w.Height / 2 * c;
+  if (x < std::min(lx, rx) || x > std::max(lx, rx)) return false;
+  y = ly + (ry - ly) * (x - lx) / (rx - lx);
+  return true;
+}
+
+bool Inside(const LayoutWall& w, double x, double y) {
+  const double a = -w.Angle * 3.14159265358979323846 / 180, dx = x - w.X, dy = y - w.Y;
+  return std::fabs(dx * std::cos(a) - dy * std::sin(a)) < w.Width / 2 && std::fabs(dx * std::sin(a) + dy * std::cos(a)) < w.Height / 2;
+}
+
+}  // namespace
+
+TEST(SectorArt, EveryPlacedPictureIsBuiltAtItsBoxAndStencilPicturesHaveHardAlpha) {
+  const std::vector<Layout> layouts = SectorLayouts();
+  ASSERT_FALSE(layouts.empty());
+  ASSERT_EQ(layouts[0].Sector, "0001");
+  for (const Layout& l : layouts) {
+    EXPECT_GT(l.WallsDist, 0) << l.Sector;
+    for (const LayoutPicture& p : l.Pictures) {
+      const Picture pic = MemberPicture(l.Sector, p.Member);
+      if (pic.Width == 0) continue;
+      EXPECT_EQ(pic.Width, std::lround(p.Width)) << l.Sector << ":" << p.Member;
+      EXPECT_EQ(pic.Height, std::lround(p.Height)) << l.Sector << ":" << p.Member;
+      EXPECT_LE(std::max(pic.Width, pic.Height), 4096) << l.Sector << ":" << p.Member;
+      EXPECT_TRUE(pic.HasAlpha) << l.Sector << ":" << p.Member << " needs alpha";
+      if (p.Flags.find('1') == std::string::npos) continue;
+      size_t soft = 0, opaque = 0;
+      for (size_t i = 3; i < pic.Rgba.size(); i += 4) {
+        soft += pic.Rgba[i] != 0 && pic.Rgba[i] != 255;
+        opaque += pic.Rgba[i] == 255;
+      }
+      EXPECT_EQ(soft, 0u) << l.Sector << ":" << p.Member << " is #" << p.Flags << " but has partial alpha";
+      EXPECT_GT(opaque, 0u) << l.Sector << ":" << p.Member << " marks nothing";
+    }
+  }
+}
+
+TEST(SectorArt, RainMasksSplashOnlyOnOpaqueNearArt) {
+  for (const Layout& l : SectorLayouts()) {
+    ASSERT_FALSE(l.Mask.empty()) << l.Sector << " has no rain mask";
+    const Picture mask = MemberPicture(l.Sector, l.Mask);
+    if (mask.Width == 0) continue;
+    ASSERT_TRUE(mask.HasAlpha) << l.Sector;
+    const NearArt art = NearArtOf(l);
+    // The splash sprite sits at (0, 0); the mask is 10 u high, its width from its aspect.
+    const double unit = 10.0 / mask.Height;
+    size_t emitting = 0, onArt = 0, large = 0;
+    for (int y = 0; y < mask.Height; ++y)
+      for (int x = 0; x < mask.Width; ++x) {
+        if (mask.At(x, y)[3] < 2) continue;
+        ++emitting;
+        const double wx = (x + 0.5 - mask.Width / 2.0) * unit, wy = (y + 0.5 - mask.Height / 2.0) * unit;
+        onArt += art.Opaque(wx, wy);
+        large += mask.At(x, y)[2] > 200;
+      }
+    ASSERT_GT(emitting, 0u) << l.Sector << ": the rain would never find a place to splash";
+    EXPECT_GE(static_cast<double>(onArt), 0.95 * emitting) << l.Sector << ": " << onArt << " of " << emitting << " on opaque near art";
+    // Blue is the splash size: the ground in front splashes large, roofs behind small.
+    EXPECT_GT(large, 0u) << l.Sector;
+    EXPECT_LT(large, emitting) << l.Sector;
+  }
+}
+
+TEST(SectorArt, ShadowTakingSurfacesLieOnOpaqueShadowGround) {
+  for (const Layout& l : SectorLayouts()) {
+    std::vector<std::pair<LayoutPicture, Picture>> shadow;
+    for (const LayoutPicture& p : l.Pictures)
+      if (p.Stencil == 1) shadow.emplace_back(p, MemberPicture(l.Sector, p.Member));
+    ASSERT_FALSE(shadow.empty()) << l.Sector << " has no shadow ground";
+    std::vector<LayoutWall> surfaces = l.Walls;
+    if (!l.OwnFloor) surfaces.insert(surfaces.begin(), LayoutWall{true, 0, l.Floor, 40, 1, 0});
+    auto opaqueNear = [&](double x, double y) {  // within 3 px up or down of the edge
+      for (const auto& [p, pic] : shadow)
+        for (int d = -3; d <= 3; ++d) {
+          const int px = static_cast<int>(std::floor((x - p.Left()) * 120)), py = static_cast<int>(std::floor((y - p.Top()) * 120)) + d;
+          if (px >= 0 && py >= 0 && px < pic.Width && py < pic.Height && pic.At(px, py)[3] == 255) return true;
+        }
+      return false;
+    };
+    for (size_t i = 0; i < surfaces.size(); ++i) {
+      const LayoutWall& w = surfaces[i];
+      if (!w.Shadows) continue;
+      int checked = 0;
+      std::vector<double> bare;
+      for (double x = -l.WallsDist; x <= l.WallsDist; x += 0.05) {
+        double top = 0;
+        if (!TopAt(w, x, top)) continue;
+        // Where another box covers the edge, or a box as high as the view closes the way from
+        // the hero's start, no character can stand.
+        bool covered = false;
+        for (size_t j = 0; j < surfaces.size(); ++j) {
+          covered |= j != i && Inside(surfaces[j], x, top + 0.02);
+          const LayoutWall& o = surfaces[j];
+          covered |= o.Height >= 10 && (o.X - l.HeroX) * (x - l.HeroX) > 0 && std::fabs(o.X - l.HeroX) < std::fabs(x - l.HeroX);
+        }
+        if (covered) continue;
+        ++checked;
+        if (!opaqueNear(x, top)) bare.push_back(x);
+      }
+      EXPECT_GT(checked, 0) << l.Sector << ": surface " << i;
+      EXPECT_TRUE(bare.empty()) << l.Sector << ": surface " << i << " at (" << w.X << ", " << w.Y << ") has no shadow ground at x "
+                                << ::testing::PrintToString(bare);
+    }
+  }
+}
+
+TEST(SectorArt, SkyPicturesTileLeftRightAndBoltsAreBrightOnBlack) {
+  for (const char* name : {"Sky00.jpg", "Sky01.png"}) {
+    const Picture pic = MemberPicture("0001", name);
+    ASSERT_GT(pic.Width, 1) << name;
+    EXPECT_EQ(pic.Width & (pic.Width - 1), 0) << name;
+    EXPECT_EQ(pic.Height & (pic.Height - 1), 0) << name;
+    // Across the wrap the colour changes no more than between neighbours inside the picture.
+    double inner = 0, wrap = 0;
+    for (int y = 0; y < pic.Height; ++y)
+      for (int c = 0; c < 4; ++c) {
+        for (int x = 0; x + 1 < pic.Width; ++x) inner += std::abs(pic.At(x, y)[c] - pic.At(x + 1, y)[c]);
+        wrap += std::abs(pic.At(pic.Width - 1, y)[c] - pic.At(0, y)[c]);
+      }
+    inner /= pic.Width - 1;
+    ASSERT_GT(inner, 0.0) << name << " is flat";
+    EXPECT_LT(wrap, 2.0 * inner + pic.Height) << name << " shows a seam";
+  }
+  for (const char* name : {"F01.png", "F02.png", "F03.png"}) {
+    const Picture pic = MemberPicture("0001", name);
+    ASSERT_GT(pic.Width, 0) << name;
+    size_t dark = 0, bright = 0;
+    for (int y = 0; y < pic.Height; ++y)
+      for (int x = 0; x < pic.Width; ++x) {
+        const uint8_t* p = pic.At(x, y);
+        dark += p[0] < 8 && p[1] < 8 && p[2] < 8;
+        bright += p[0] > 220 && p[1] > 220 && p[2] > 220;
+      }
+    const size_t all = static_cast<size_t>(pic.Width) * pic.Height;
+    EXPECT_GT(dark, all * 6 / 10) << name << ": drawn added, so the ground must be black";
+    EXPECT_GT(bright, static_cast<size_t>(pic.Height)) << name << ": the bolt runs top to bottom";
+    for (int x : {0, pic.Width - 1}) EXPECT_LT(pic.At(x, pic.Height / 2)[2], 40) << name << " touches its side";
+  }
+}
+
+TEST(MediaBuild, ASectorLayoutThatThePicturesBreakStopsTheBuild) {
+  struct Case {
+    const char* What;
+    const char* Layout;        // lines after "walls 5"
+    const char* Recipe;
+    const char* File;          // dropped-in picture: name, or "" for none
+    int Width, Height, Alpha;  // its size and its alpha in the middle (the rest opaque)
+    std::vector<std::string> Says;
+  };
+  const char* kPic = "picture near Pic.png#L 0 0 20 10\n";
+  const std::vector<Case> cases = {
+      {"wrong size", kPic, "", "Pic.png", 24, 10, 255, {"layout.txt:2", "24x10", "20x10"}},
+      {"not made", kPic, "", "", 0, 0, 0, {"layout.txt:2", "Pic.png", "no recipe line or file"}},
+      {"partial alpha", "picture near Pic.png#L1 0 0 20 10 stencil=1\n", "", "Pic.png", 20, 10, 128, {"layout.txt:2", "alpha 128", "0 or 255"}},
+      {"silent mask", "mask M.png\n", "", "M.png", 8, 8, -1, {"layout.txt:2", "M.png", "0 pixels of alpha >= 2"}},
+      {"picture outside", "picture far Pic.png#L 9000 0 20 10\n", "", "", 0, 0, 0, {"layout.txt:2", "Pic.png", "-18.8..18.8"}},
+      {"spot outside", "spot exit 7 3\n", "", "", 0, 0, 0, {"layout.txt:2", "spot exit", "-5.5..5.5"}},
+      {"unknown key", "pictur near Pic.png 0 0 1 1\n", "", "", 0, 0, 0, {"layout.txt:2", "unknown key pictur"}},
+  };
+  for (const Case& c : cases) {
+    TempDir tmp;
+    const fs::path dir = tmp.Path() / "0009";
+    WriteText(dir / "layout.txt", std::string("walls 5\n") + c.Layout);
+    WriteText(dir / "a.recipe", std::string("Other.png blob size=8\n") + c.Recipe);
+    if (*c.File) {
+      fs::create_directories(dir);
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      image.width = static_cast<uint32_t>(c.Width);
+      image.height = static_cast<uint32_t>(c.Height);
+      image.format = PNG_FORMAT_RGBA;
+      std::vector<uint8_t> px(PNG_IMAGE_SIZE(image), 255);
+      for (size_t i = 3; i < px.size(); i += 4) px[i] = c.Alpha < 0 ? 1 : 255;  // alpha 1 emits nothing
+      if (c.Alpha >= 0) px[(static_cast<size_t>(c.Height / 2) * c.Width + c.Width / 2) * 4 + 3] = static_cast<uint8_t>(c.Alpha);
+      ASSERT_TRUE(png_image_write_to_file(&image, (dir / c.File).string().c_str(), 0, px.data(), 0, nullptr));
+    }
+    std::string log;
+    EXPECT_NE(RunMediabuild("--build " + Quote(dir) + " " + Quote(tmp.Path() / "0009.sfs"), &log), 0) << c.What;
+    for (const std::string& text : c.Says) EXPECT_NE(log.find(text), std::string::npos) << c.What << ": " << log;
+    EXPECT_FALSE(fs::exists(tmp.Path() / "0009.sfs")) << c.What;
+  }
+  // The same folder with a picture that fits builds, and the layout is no member.
+  TempDir tmp;
+  const fs::path dir = tmp.Path() / "0009";
+  WriteText(dir / "layout.txt", std::string("walls 5\n") + kPic);
+  WritePng(dir / "Pic.png", 20, 10, PNG_FORMAT_RGBA);
+  std::string log;
+  ASSERT_EQ(RunMediabuild("--build " + Quote(dir) + " " + Quote(tmp.Path() / "0009.sfs"), &log), 0) << log;
+  TzFileStream file(FromUtf8((tmp.Path() / "0009.sfs").string()), fmOpenRead);
+  TzSFS_Reader reader(file);
+  std::vector<std::string> names;
+  for (const auto& e : reader.Files()) names.push_back(ToUtf8(e.Key));
+  EXPECT_EQ(names, std::vector<std::string>{"Pic.png"});
+}

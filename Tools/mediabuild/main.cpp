@@ -104,6 +104,7 @@ const TzMbRegistry& MbRegistry() {
     RegisterSlideGenerators(r);
     RegisterRigGenerators(r);
     RegisterObjectGenerators(r);
+    RegisterSectorGenerators(r);
     return r;
   }();
   return kRegistry;

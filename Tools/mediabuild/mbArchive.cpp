@@ -183,10 +183,12 @@ TzMbArchive::TzMbArchive(const fs::path& aDir) : fName(aDir.filename().string())
     const bool top = it->path().parent_path() == aDir;
     if (it->path().extension() == ".recipe" && top) recipes.push_back(it->path());
     else if (it->path().extension() == ".rig" && top) fRigs.push_back(it->path());  // read by the rig generator
+    else if (leaf == "layout.txt" && top) fLayoutFile = it->path();  // read by the sector painters
     else sources.push_back(it->path());
   }
   std::sort(recipes.begin(), recipes.end());
   std::sort(sources.begin(), sources.end());
+  if (!fLayoutFile.empty()) fLayout = MbReadLayout(aDir);
   fRecipes = recipes;
   for (const fs::path& recipe : recipes) {
     std::ifstream in(recipe, std::ios::binary);
@@ -284,6 +286,11 @@ std::vector<std::vector<uint8_t>> TzMbArchive::Build(int aThreads) const {
   worker();
   for (auto& t : threads) t.join();
   if (!error.empty()) throw std::runtime_error(error);
+  if (fLayout) {
+    std::vector<std::pair<std::string, const std::vector<uint8_t>*>> members;
+    for (size_t i = 0; i < fEntries.size(); ++i) members.emplace_back(fEntries[i].Member, &bytes[i]);
+    MbCheckLayoutMembers(*fLayout, members);
+  }
   return bytes;
 }
 
@@ -303,6 +310,7 @@ void TzMbArchive::WriteDepFile(const fs::path& aDepFile, const fs::path& aOutFil
   std::set<std::string> inputs;
   for (const fs::path& r : fRecipes) inputs.insert(fs::absolute(r).string());
   for (const fs::path& r : fRigs) inputs.insert(fs::absolute(r).string());
+  if (!fLayoutFile.empty()) inputs.insert(fs::absolute(fLayoutFile).string());
   for (const TzMbEntry& e : fEntries) {
     if (!e.Source.empty()) inputs.insert(fs::absolute(e.Source).string());
     else

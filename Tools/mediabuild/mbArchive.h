@@ -2,10 +2,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mbCommon.h"
+#include "mbLayout.h"
 
 struct TzMbEntry {
   std::string Member;                // member name with backslashes
@@ -22,6 +24,8 @@ class TzMbArchive {
   const std::string& Name() const { return fName; }
   // In member order (case-insensitive), sources replacing generators of the same name.
   const std::vector<TzMbEntry>& Entries() const { return fEntries; }
+  // The sector layout of the folder, when it has one.
+  const std::optional<TzMbLayout>& Layout() const { return fLayout; }
 
   // The bytes of every member, made with up to aThreads threads.
   std::vector<std::vector<uint8_t>> Build(int aThreads) const;
@@ -36,6 +40,8 @@ class TzMbArchive {
   std::vector<TzMbEntry> fEntries;
   std::vector<std::filesystem::path> fRecipes;
   std::vector<std::filesystem::path> fRigs;  // character rigs: sources, not members
+  std::filesystem::path fLayoutFile;          // a sector's layout.txt: a source, not a member
+  std::optional<TzMbLayout> fLayout;
 };
 
 // Bytes of one member: read from its source file or generated and encoded by extension.

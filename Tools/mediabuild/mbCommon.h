@@ -120,6 +120,7 @@ void RegisterUiGenerators(TzMbRegistry& aRegistry);
 void RegisterSlideGenerators(TzMbRegistry& aRegistry);
 void RegisterRigGenerators(TzMbRegistry& aRegistry);
 void RegisterObjectGenerators(TzMbRegistry& aRegistry);
+void RegisterSectorGenerators(TzMbRegistry& aRegistry);
 const TzMbRegistry& MbRegistry();
 
 // True for a member name that stays inside its folder (no "..", no absolute path).

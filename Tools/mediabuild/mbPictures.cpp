@@ -338,6 +338,39 @@ TzMbImage DischargeSheet(const TzMbJob& aJob) {
   return c.Take(false);
 }
 
+// Lightning in the sky: a forked bolt from the top edge down, its glow, on black (drawn added).
+TzMbImage SkyBolt(const TzMbJob& aJob) {
+  const int w = aJob.Params.Int("width", 256), h = aJob.Params.Int("height", 512);
+  TzCairo c(w, h);
+  cairo_t* cr = c.Cr;
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  TzMbRandom r(aJob.Seed);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  std::vector<std::vector<std::pair<double, double>>> bolts;
+  std::vector<std::pair<double, double>> main = {{w * r.Range(0.4, 0.6), 0}};
+  Bolt(cr, r, main[0].first, 0, w * r.Range(0.3, 0.7), h * 0.97, w * 0.12, 7, main);
+  bolts.push_back(main);
+  for (int b = 0; b < 3; ++b) {  // branches off the main stroke, thinner, ending in the air
+    const auto& from = main[static_cast<size_t>(r.Range(0.15, 0.6) * main.size())];
+    std::vector<std::pair<double, double>> branch = {from};
+    const double ex = MbClamp(from.first + r.Signed() * w * 0.4, w * 0.05, w * 0.95);
+    Bolt(cr, r, from.first, from.second, ex, from.second + h * r.Range(0.15, 0.35), w * 0.06, 5, branch);
+    bolts.push_back(branch);
+  }
+  for (size_t b = 0; b < bolts.size(); ++b)
+    for (int pass = 0; pass < 4; ++pass) {
+      const double k = b == 0 ? 1.0 : 0.55;
+      cairo_set_source_rgba(cr, pass == 3 ? 0.97 : 0.6, pass == 3 ? 0.98 : 0.7, 1.0, (pass == 3 ? 1.0 : 0.12 + pass * 0.08) * k);
+      cairo_set_line_width(cr, (pass == 3 ? 2.2 : 16.0 - pass * 5.0) * k * w / 256.0);
+      cairo_move_to(cr, bolts[b][0].first, bolts[b][0].second);
+      for (const auto& pt : bolts[b]) cairo_line_to(cr, pt.first, pt.second);
+      cairo_stroke(cr);
+    }
+  return c.Take(false);
+}
+
 // ---- logo and menu ----
 
 // The night street: sky, clouds, a ruined skyline with a few warm windows, a street lamp and
@@ -595,6 +628,7 @@ void RegisterPictureGenerators(TzMbRegistry& aRegistry) {
   aRegistry["rain_sheet"] = {RainSheet, nullptr, 2, {__FILE__, kMbPaintSource}};
   aRegistry["splash"] = {Splash, nullptr, 1, {__FILE__, kMbPaintSource}};
   aRegistry["discharge_sheet"] = {DischargeSheet, nullptr, 1, {__FILE__, kMbPaintSource}};
+  aRegistry["sky_bolt"] = {SkyBolt, nullptr, 1, {__FILE__, kMbPaintSource}};
   aRegistry["night_scene"] = {NightScene, nullptr, 6, {__FILE__, kMbPaintSource}};
   aRegistry["logo"] = {Logo, nullptr, 3, {__FILE__, kMbPaintSource}};
   aRegistry["height_normal"] = {HeightNormal, nullptr, 2, {__FILE__, kMbPaintSource}};
