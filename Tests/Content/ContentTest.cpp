@@ -1663,3 +1663,40 @@ TEST(MediaBuild, ASectorLayoutThatThePicturesBreakStopsTheBuild) {
   for (const auto& e : reader.Files()) names.push_back(ToUtf8(e.Key));
   EXPECT_EQ(names, std::vector<std::string>{"Pic.png"});
 }
+
+namespace {
+
+std::vector<std::string> SectorNames() {
+  std::vector<std::string> names;
+  for (const Layout& l : SectorLayouts()) names.push_back(l.Sector);
+  return names;
+}
+
+class SectorComposition : public ::testing::TestWithParam<std::string> {};
+
+}  // namespace
+
+// The layers with the sky at both camera extremes for 5:4 … 21:9 cover the whole view, and no
+// foreground piece ends in a cut edge.
+TEST_P(SectorComposition, EveryWindowShapeAndCameraExtremeIsCovered) {
+  TempDir tmp;
+  std::string log;
+  const int rc = RunMediabuild("--compose " + Quote(tmp.Path()) + " " + Quote(kSourceDir / "Content" / GetParam()), &log);
+  EXPECT_EQ(rc, 0) << log;
+  int frames = 0;
+  for (const char* aspect : {"5x4", "4x3", "16x9", "21x9"})
+    for (const char* side : {"left", "right"}) {
+      const std::string stem = GetParam() + "_" + aspect + "_" + side;
+      EXPECT_TRUE(fs::exists(tmp.Path() / (stem + "_layout.png"))) << stem;
+      Picture frame;
+      ASSERT_TRUE(DecodePicture(ReadBytes(tmp.Path() / (stem + ".png")), frame)) << stem;
+      ++frames;
+      size_t holes = 0;
+      for (size_t i = 3; i < frame.Rgba.size(); i += 4) holes += frame.Rgba[i] != 255;
+      EXPECT_EQ(holes, 0u) << stem;
+      EXPECT_EQ(frame.Height, 600) << stem;
+    }
+  EXPECT_EQ(frames, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sectors, SectorComposition, ::testing::ValuesIn(SectorNames()));

@@ -7,6 +7,7 @@
 //   mediabuild --layouts <out dir> <Content/UI>
 //   mediabuild --strips <out dir> <Content/Archive>
 //   mediabuild --lineup <out.png> <Content>
+//   mediabuild --compose <out dir> <Content/000N>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "Core/zStrings.h"
 #include "Resources/zSFS.h"
 #include "mbArchive.h"
+#include "mbCompose.h"
 #include "mbRig.h"
 #include "mbUI.h"
 
@@ -121,7 +123,8 @@ int Usage() {
                "  mediabuild --member <Content/Archive> <member> <out file>\n"
                "  mediabuild --layouts <out dir> <Content/UI>     windows with their layout drawn over\n"
                "  mediabuild --strips <out dir> <Content/Archive> one strip per character sheet\n"
-               "  mediabuild --lineup <out.png> <Content>         every character side by side\n");
+               "  mediabuild --lineup <out.png> <Content>         every character side by side\n"
+               "  mediabuild --compose <out dir> <Content/000N>   a sector's layers as the cameras show them\n");
   return 2;
 }
 
@@ -210,6 +213,7 @@ int main(int argc, char** argv) {
       MbRigLineup(args[2], args[1]);
       return 0;
     }
+    if (args[0] == "--compose" && args.size() == 3) return MbCompose(args[1], args[2]);
     if (args[0] == "--layouts" && args.size() == 3) {
       MbLayoutOverlays(args[2], args[1]);
       return 0;

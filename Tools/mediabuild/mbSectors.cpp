@@ -25,51 +25,39 @@ int PowerOfTwo(const TzMbJob& aJob, const char* aKey, int aDefault) {
   return v;
 }
 
-// Far night sky: cold gradient with slow cloud banks; tiles left-right.
-TzMbImage SkySheet(const TzMbJob& aJob) {
-  const int w = PowerOfTwo(aJob, "width", 1024), h = PowerOfTwo(aJob, "height", 512);
+// A sky picture that tiles left-right: aColour(v, n) gives the colour from the height v (0 at
+// the top, 1 at the bottom) and noise n that wraps every aPeriod lattice cells across.
+template <typename TColour>
+TzMbImage SkyLayer(const TzMbJob& aJob, int aHeight, bool aAlpha, int aPeriod, double aRowScale, TColour aColour) {
+  const int w = PowerOfTwo(aJob, "width", 1024), h = PowerOfTwo(aJob, "height", aHeight);
   TzNoise noise(aJob.Seed);
-  TzMbImage img(w, h, false);
-  const int period = 4;
+  TzMbImage img(w, h, aAlpha);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const double v = static_cast<double>(y) / h;
-      const double n = noise.Fbm(x * period / static_cast<double>(w), y / 90.0, 5, period);
-      const double cloud = MbSmoothStep(-0.15, 0.45, n);
-      // Deep blue overhead, a dull warm haze of the burning city near the bottom.
-      double r = MbLerp(0.03, 0.16, v * v), g = MbLerp(0.05, 0.15, v * v), b = MbLerp(0.12, 0.22, v);
-      r = MbLerp(r, 0.20 + 0.10 * v, cloud * 0.55);
-      g = MbLerp(g, 0.22 + 0.08 * v, cloud * 0.55);
-      b = MbLerp(b, 0.30 + 0.02 * v, cloud * 0.55);
+      const double v = (y + 0.5) / h;
+      const TzMbRgba c = aColour(v, noise.Fbm(x * aPeriod / static_cast<double>(w), y / aRowScale, 5, aPeriod));
       float* p = img.At(x, y);
-      p[0] = static_cast<float>(r);
-      p[1] = static_cast<float>(g);
-      p[2] = static_cast<float>(b);
-      p[3] = 1.0f;
+      p[0] = static_cast<float>(c.R), p[1] = static_cast<float>(c.G), p[2] = static_cast<float>(c.B), p[3] = static_cast<float>(c.A);
     }
   return img;
 }
 
-// Drifting cloud layer with alpha, fading out at the top and bottom; tiles left-right.
+// Far night sky: deep blue overhead, slow cloud banks, a dull warm haze of the burning city low.
+TzMbImage SkySheet(const TzMbJob& aJob) {
+  return SkyLayer(aJob, 512, false, 4, 90.0, [](double v, double n) {
+    const double cloud = MbSmoothStep(-0.15, 0.45, n) * 0.55;
+    return TzMbRgba{MbLerp(MbLerp(0.03, 0.16, v * v), 0.20 + 0.10 * v, cloud), MbLerp(MbLerp(0.05, 0.15, v * v), 0.22 + 0.08 * v, cloud),
+                    MbLerp(MbLerp(0.12, 0.22, v), 0.30 + 0.02 * v, cloud), 1.0};
+  });
+}
+
+// Drifting clouds with alpha, fading out at the top and bottom, their undersides darker.
 TzMbImage CloudSheet(const TzMbJob& aJob) {
-  const int w = PowerOfTwo(aJob, "width", 1024), h = PowerOfTwo(aJob, "height", 256);
-  TzNoise noise(aJob.Seed);
-  TzMbImage img(w, h, true);
-  const int period = 6;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double v = (y + 0.5) / h;
-      const double fade = MbSmoothStep(0.0, 0.3, v) * MbSmoothStep(1.0, 0.6, v);
-      const double n = noise.Fbm(x * period / static_cast<double>(w), y / 40.0, 5, period);
-      const double a = MbSmoothStep(-0.05, 0.5, n) * fade;
-      const double lit = MbClamp(0.5 - (v - 0.5) * 0.8 + n * 0.3, 0.0, 1.0);  // undersides darker
-      float* p = img.At(x, y);
-      p[0] = static_cast<float>(0.30 + 0.20 * lit);
-      p[1] = static_cast<float>(0.33 + 0.20 * lit);
-      p[2] = static_cast<float>(0.42 + 0.22 * lit);
-      p[3] = static_cast<float>(a * 0.85);
-    }
-  return img;
+  return SkyLayer(aJob, 256, true, 6, 40.0, [](double v, double n) {
+    const double fade = MbSmoothStep(0.0, 0.3, v) * MbSmoothStep(1.0, 0.6, v);
+    const double lit = MbClamp(0.5 - (v - 0.5) * 0.8 + n * 0.3, 0.0, 1.0);
+    return TzMbRgba{0.30 + 0.20 * lit, 0.33 + 0.20 * lit, 0.42 + 0.22 * lit, MbSmoothStep(-0.2, 0.35, n) * fade * 0.85};
+  });
 }
 
 // ---- the layer painter ----
@@ -500,8 +488,8 @@ void Glow(TzPainter& P, const TzMbLayoutProp& p) {
   cairo_translate(P.Cr, p.X, p.Y);
   cairo_scale(P.Cr, p.Width / 2, p.Height / 2);
   cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
-  cairo_pattern_add_color_stop_rgba(g, 0, kSodium.R, kSodium.G, kSodium.B, 0.45);
-  cairo_pattern_add_color_stop_rgba(g, 0.5, kSodium.R, kSodium.G * 0.9, kSodium.B, 0.18);
+  cairo_pattern_add_color_stop_rgba(g, 0, kSodium.R, kSodium.G, kSodium.B, 0.25);
+  cairo_pattern_add_color_stop_rgba(g, 0.5, kSodium.R, kSodium.G * 0.9, kSodium.B, 0.1);
   cairo_pattern_add_color_stop_rgba(g, 1, kSodium.R, kSodium.G, kSodium.B, 0.0);
   cairo_set_source(P.Cr, g);
   cairo_set_operator(P.Cr, CAIRO_OPERATOR_ATOP);
@@ -637,8 +625,9 @@ void LightAndGrain(TzMbImage& aImg, const TzMbLayout& aLayout, const TzMbLayoutP
       const double wx = aPic.Left() + (x + 0.5) / kPxPerUnit;
       const double light = LampLight(aLayout, wx, wy);
       const double g = 1.0 + aNoise.Value(wx * 45.0, wy * 45.0) * aGrain;
+      const double warm[3] = {kSodium.R, kSodium.G, kSodium.B};
       for (int c = 0; c < 3; ++c) {
-        const double lit = p[c] * (1.0 + light * 1.6) + light * 0.1 * (&kSodium.R)[c];
+        const double lit = p[c] * (1.0 + light * 0.9) + light * 0.06 * warm[c];
         p[c] = static_cast<float>(MbClamp(lit * g, 0.0, 1.0));
       }
     }
@@ -650,7 +639,8 @@ void LightAndGrain(TzMbImage& aImg, const TzMbLayout& aLayout, const TzMbLayoutP
 TzMbImage PaintStreet(const TzMbLayout& aLayout, const TzMbLayoutPicture& aPic, const TzNoise& aNoise) {
   TzPainter facades(aLayout, aPic);
   for (const TzFacade& f : Facades(aPic, FacadeLowest(aLayout, aPic)))
-    Building(facades, f.Left, f.Right, f.Top, aLayout.Ground, f.Teeth, LayerTone(TzMbLayer::Near), 0.1, 0.26);
+    // Each a little over its neighbour: two soft edges side by side would leave a seam of sky.
+    Building(facades, f.Left, f.Right + 0.05, f.Top, aLayout.Ground, f.Teeth, LayerTone(TzMbLayer::Near), 0.1, 0.26);
   TzMbImage img = facades.Canvas.Take(true);
   PaintGround(img, aLayout, aPic, aNoise, StreetBack(aLayout));
   TzPainter props(aLayout, aPic);
