@@ -1,6 +1,6 @@
 // What the world's entities need from the scene that shows them: the main sprite layer, the
 // colour of entity sprites, the water level, the foreground masking fields and the one-shot
-// effects (splash, dust, blood). The sector scene derives from it and turns the effects into
+// effects (splash, dust, blood, acid). The sector scene derives from it and turns the effects into
 // particles; on its own the class only records them, which is what tests and demos look at.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 class TzSpriteLayer;
 
-enum TzSceneEffectKind : uint8_t { sekWaterSplash, sekAttackDust, sekAttackBlood };
+enum TzSceneEffectKind : uint8_t { sekWaterSplash, sekAttackDust, sekAttackBlood, sekAcid };
 
 struct TzSceneEffect {
   TzSceneEffectKind Kind = sekWaterSplash;
@@ -36,6 +36,7 @@ class TzWorldScene {
   virtual void EmitAttackBlood(float aX, float aY, int32_t aColor) {
     mEffects.push_back({sekAttackBlood, {aX, aY}, 0, 0, aColor});
   }
+  virtual void EmitAcid(float aX, float aY) { mEffects.push_back({sekAcid, {aX, aY}, 0, 0, 0}); }
 
   TzColor4f mMainLayerSpriteColor{1, 1, 1, 1};
   float mWaterLevel = 0;
