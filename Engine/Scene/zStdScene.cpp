@@ -2,6 +2,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -24,6 +25,9 @@ TzUI_ThemeClass& ThemeClass() {
   static TzUI_ThemeClass themeClass;
   return themeClass;
 }
+
+// The subtitle box: room around the text, and the least gap to the view's sides.
+constexpr float kSubTitlePaddingX = 50, kSubTitlePaddingY = 20, kSubTitleSideMargin = 10;
 
 // Pause toggles at most once in this many milliseconds while the key is held.
 constexpr uint32_t kPauseDebounceMs = 400;
@@ -138,7 +142,8 @@ void TzStdScene::FadeStep(float aTimeDelta) {
     a = 1 - fFadeIn / fFadeInTime;
   } else if (fFadeOut > 0) {
     fFadeOut -= aTimeDelta;
-    if (fFadeOut < 0) {
+    // A fade that lands exactly on 0 has ended too: next frame it would count as none.
+    if (fFadeOut <= 0) {
       fFadeOut = 0;
       if (fDieAfterFadeOut) Die();
     }
@@ -159,7 +164,7 @@ void TzStdScene::BrightStep(float aTimeDelta) {
     extra = b * b;
   } else if (fBrightOut > 0) {
     fBrightOut -= aTimeDelta;
-    if (fBrightOut < 0) {
+    if (fBrightOut <= 0) {
       fBrightOut = 0;
       if (fDieAfterBrightOut) Die();
     }
@@ -187,8 +192,16 @@ void TzStdScene::ShowSubTitle(const TzString& aText, float aTimeOut) {
   fSubTitleTimeOut = aTimeOut;
   TzUI_Label* label = fSubTitleLabel;
   label->SetText(aText);
-  label->SetRight(label->Left() + label->GetTextSize().X + 50);
-  label->SetBottom(label->Top() + label->GetTextSize().Y + 20);
+  // A line wider than the view wraps: the box keeps a margin to both edges.
+  const float widest = fUI->Size().X - 2 * kSubTitleSideMargin - kSubTitlePaddingX;
+  TzPoint2f text = label->GetTextSize();
+  if (text.X > widest) {
+    TzRect4f box{0, 0, std::max(widest, 1.0f), 1e10f};
+    label->Font().DrawText(aText, nullptr, box, nullptr, DT_WORDBREAK | DT_CALCRECT);
+    text = {box.Right, box.Bottom};
+  }
+  label->SetRight(label->Left() + text.X + kSubTitlePaddingX);
+  label->SetBottom(label->Top() + text.Y + kSubTitlePaddingY);
   const float height = label->Height(), uiHeight = fUI->Size().Y;
   label->SetBounds(label->Left(), uiHeight - height, label->Width(), height);
   fSubTitleBackground->SetBounds(label->Left(), label->Top(), label->Width(), label->Height());
@@ -222,6 +235,8 @@ void TzStdScene::TimeEventsStep(float aTimeDelta) {
     // The callback may have cleared the list (the scene's end); the event is looked up again.
     if (i < fTimeEventList.size() && fTimeEventList[i].get() == event)
       fTimeEventList.erase(fTimeEventList.begin() + static_cast<std::ptrdiff_t>(i));
+    // The walk goes on below whatever is left.
+    i = std::min(i, fTimeEventList.size());
   }
 }
 
@@ -270,8 +285,12 @@ void TzStdScene::EnterPause() {
   label->SetText(u"... Пауза ...");
   label->Font().SetHeight(24);
   label->SetAlignment(taCenter);
-  // A click outside the pause box closes it, and the game goes on.
-  modality->SetOnDestroy([this](void*) {
+  // A click outside the pause box closes it, and the game goes on. A box closed by the key
+  // fades out and goes only later, maybe after a new box opened: that one keeps the pause.
+  fPauseModality = modality;
+  modality->SetOnDestroy([this](void* aSender) {
+    if (aSender != fPauseModality) return;
+    fPauseModality = nullptr;
     SetUpdateSpeed(1);
     fPaused = false;
   });
@@ -279,10 +298,22 @@ void TzStdScene::EnterPause() {
 }
 
 void TzStdScene::LeavePause() {
-  TzUI_Modality* modality = fUI->CurrentModality();
-  if (modality && modality != fUI->MainModality()) modality->Close();
+  TzUI_Modality* modality = fPauseModality;
+  fPauseModality = nullptr;
+  if (modality) modality->Close();
   SetUpdateSpeed(1);
   fPaused = false;
+}
+
+float TzStdScene::Speed(TzStdSceneLayer aLayer) const { return fSpeeds[WorldLayerIndex(aLayer)]; }
+
+void TzStdScene::SetSpeed(TzStdSceneLayer aLayer, float aValue) { fSpeeds[WorldLayerIndex(aLayer)] = aValue; }
+
+size_t TzStdScene::WorldLayerIndex(TzStdSceneLayer aLayer) {
+  // The screen layer has no camera to move, hence no parallax factor.
+  if (aLayer >= kStdSceneWorldLayerCount)
+    throw EzError("Standard scene: layer " + std::to_string(static_cast<int>(aLayer)) + " has no parallax speed");
+  return aLayer;
 }
 
 void TzStdScene::SetCameraPos(const TzPoint2f& aPos) {

@@ -74,9 +74,9 @@ class TzStdScene : public TzScene {
   TzSpriteLayer* Sprites_Foreground_Near() const { return Layer(slForeground_Near); }
   TzSpriteLayer* Sprites_Screen() const { return Layer(slScreen); }
   TzUI_Application* UI() const { return fUI.get(); }
-  // Parallax factor of a world layer.
-  float Speed(TzStdSceneLayer aLayer) const { return fSpeeds[aLayer]; }
-  void SetSpeed(TzStdSceneLayer aLayer, float aValue) { fSpeeds[aLayer] = aValue; }
+  // Parallax factor of a world layer; the screen layer has none (an error).
+  float Speed(TzStdSceneLayer aLayer) const;
+  void SetSpeed(TzStdSceneLayer aLayer, float aValue);
   bool Paused() const { return fPaused; }
   TzUI_Label* FPSLabel() const { return fFPSLabel; }
   TzUI_Label* SubTitleLabel() const { return fSubTitleLabel; }
@@ -100,6 +100,7 @@ class TzStdScene : public TzScene {
   void EnterPause();
   void LeavePause();
   void DrawScreenLayerAndUI(float aTimeDelta, bool aInsideCapture);
+  static size_t WorldLayerIndex(TzStdSceneLayer aLayer);
 
   std::array<std::unique_ptr<TzSpriteLayer>, kStdSceneLayerCount> fLayers;
   std::unique_ptr<TzUI_Application> fUI;
@@ -116,4 +117,6 @@ class TzStdScene : public TzScene {
   std::vector<std::unique_ptr<TzStdSceneTimeEvent>> fTimeEventList;
   bool fPaused = false;
   uint32_t fPausedTime = 0;
+  // The open pause box's modality; cleared by its destruction.
+  TzUI_Modality* fPauseModality = nullptr;
 };

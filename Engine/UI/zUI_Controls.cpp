@@ -38,14 +38,44 @@ void TzUI_Control::SetStateBit(TzUI_ControlStateBit aBit, bool aValue) {
   fState = static_cast<TzUI_ControlState>(aValue ? fState | (1u << aBit) : fState & ~(1u << aBit));
 }
 
-void TzUI_Control::SetVisible(bool aValue) { SetStateBit(csVisible, aValue); }
+void TzUI_Control::SetVisible(bool aValue) {
+  const bool hiding = Visible() && !aValue;
+  SetStateBit(csVisible, aValue);
+  if (hiding) ReleaseInputWithin();
+}
+
+void TzUI_Control::ReleaseInputWithin() {
+  if (!Application()) return;
+  Application()->ReleaseInput(this);
+  HandleEvent(ueMouseLeave, nullptr);
+}
+
+bool TzUI_Control::AncestorClosingOrHidden() const {
+  for (const TzUI_Object* o = Parent(); o; o = o->Parent()) {
+    if (const auto* control = dynamic_cast<const TzUI_Control*>(o)) {
+      if (!control->Visible() || control->Closing()) return true;
+    } else if (const auto* modality = dynamic_cast<const TzUI_Modality*>(o); modality && modality->Closing()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void TzUI_Control::RestoreAlpha() {
+  TzColor4f c = Color();
+  c.A = 1;
+  SetColor(c);
+}
+
 void TzUI_Control::SetEnabled(bool aValue) { SetStateBit(csEnabled, aValue); }
 
 bool TzUI_Control::Usable() const {
   if (!Enabled() || HasState(csClosed)) return false;
   const TzUI_Control* parent = ParentControl(this);
-  return !parent || parent->Enabled();
+  return (!parent || parent->Enabled()) && !AncestorClosingOrHidden();
 }
+
+bool TzUI_Control::CanKeepFocus() const { return Visible() && Enabled() && !AncestorClosingOrHidden(); }
 
 bool TzUI_Control::Shown() const {
   if (!Visible()) return false;
@@ -67,6 +97,12 @@ void TzUI_Control::SetHint(const TzString& aValue) {
 
 void TzUI_Control::Show(bool aDoAnimation) {
   if (Application()) Application()->HideHint();
+  if (Closing()) {
+    // Shown again during its hide fade: the fade's end must not close it any more.
+    SetStateBit(csClosed, false);
+    FinishControlAnimations(this);
+    RestoreAlpha();
+  }
   SetVisible(true);
   if (aDoAnimation) AnimateShowing(this, nullptr);
 }
@@ -75,15 +111,15 @@ void TzUI_Control::Close() {
   if (HasState(csClosed)) return;
   if (Application()) Application()->HideHint();
   SetStateBit(csClosed, true);
+  // Like a closing modality, a closing control takes no input while it fades.
+  ReleaseInputWithin();
   AnimateHiding(this, [this] { DoClose(); });
 }
 
 void TzUI_Control::DoClose() {
   if (!HasState(csClosed)) return;
   if (HasFlag(ofHideOnClose)) {
-    TzColor4f c = Color();
-    c.A = 1;
-    SetColor(c);
+    RestoreAlpha();
     Hide();
     SetStateBit(csClosed, false);
   } else {
@@ -96,7 +132,7 @@ void TzUI_Control::DoPopup(const TzPoint2f& aPoint) {
 }
 
 void TzUI_Control::CollectTabStops(std::vector<TzUI_Object*>& aList) {
-  if (Visible()) TzUI_Object::CollectTabStops(aList);
+  if (Visible() && !Closing()) TzUI_Object::CollectTabStops(aList);
 }
 
 TzUI_Object* TzUI_Control::ObjectAtXY(const TzPoint2f& aPoint, bool aApplyMouseCatchFlag) {

@@ -30,11 +30,12 @@ class TzUI_Control : public TzUI_Object {
   TzUI_Control() = default;
 
   bool HandleEvent(TzUI_EventKind aKind, void* aParams) override;
-  // Hidden controls and their descendants are no tab stops.
+  // Hidden or closing controls and their descendants are no tab stops.
   void CollectTabStops(std::vector<TzUI_Object*>& aList) override;
   // A hidden control is never hit.
   TzUI_Object* ObjectAtXY(const TzPoint2f& aPoint, bool aApplyMouseCatchFlag) override;
-  bool CanKeepFocus() const override { return Visible() && Enabled(); }
+  // Visible, enabled, and no ancestor hidden or closing.
+  bool CanKeepFocus() const override;
   TzString Hint() const override { return fHint; }
 
   // Virtual operations of the controls.
@@ -56,16 +57,21 @@ class TzUI_Control : public TzUI_Object {
   virtual bool DoKeyDown(const TzUI_KeyParams& aParams) { (void)aParams; return false; }
   virtual bool DoKeyChar(char16_t aChar) { (void)aChar; return false; }
 
+  // Also cancels a running Close: the control stays.
   void Show(bool aDoAnimation);
+  // Hiding (and closing) drops focus, hover and press within the control.
   void Hide() { SetVisible(false); }
   // Hides the hint and runs the theme's hide animation, then DoClose; ignored while closing.
   void Close();
+  // Close ran and its hide animation has not ended: Visible() is still true meanwhile.
+  bool Closing() const { return HasState(csClosed); }
 
   TzUI_ControlState State() const { return fState; }
   bool HasState(TzUI_ControlStateBit aBit) const { return InSet16(fState, aBit); }
   bool Visible() const { return HasState(csVisible); }
   bool Enabled() const { return HasState(csEnabled); }
-  // Enabled, not closing, and its parent control (if any) enabled.
+  // Enabled, not closing, its parent control (if any) enabled, and no ancestor hidden or
+  // closing.
   bool Usable() const;
   void SetHint(const TzString& aValue);
   bool TrimArea() const { return HasState(csTrimArea); }
@@ -94,6 +100,10 @@ class TzUI_Control : public TzUI_Object {
   bool Shown() const;
   void Paint();
   void StopRepeating();
+  // Focus, hover, press, drag and hint leave the control and its descendants.
+  void ReleaseInputWithin();
+  bool AncestorClosingOrHidden() const;
+  void RestoreAlpha();
 
   TzString fHint;
   TzUI_ControlState fState = SetOf16({csCreating, csVisible, csEnabled});

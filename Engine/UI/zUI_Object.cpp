@@ -565,6 +565,12 @@ TzUI_Object* TzUI_Application::OpenMessageWindow(const TzUI_ObjectClass& aWindow
   TzUI_Object* window = nullptr;
   if (aWindowClass) {
     window = aWindowClass(modality);
+    if (!window) {
+      // Nothing to answer: the empty modality would block all input below it.
+      fWaitingForWindowResult = false;
+      modality->Close();
+      throw EzError(std::string("A message window class made no window"));
+    }
     window->AddFlags(SetOf16({ofCloseModalityOnDestroy}));
     // The class made the window before the flag was known: its show animation ends at once,
     // so it opens without a fade as the standard window does.

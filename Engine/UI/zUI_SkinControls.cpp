@@ -507,6 +507,11 @@ void TzUI_ScrollBarTracker::DragMove(const TzPoint2f& aDelta) {
   TzUI_CustomButton::DragMove({dx, dy});
 }
 
+void TzUI_ScrollBarTracker::DragEnd(const TzUI_MouseParams& aParams) {
+  TzUI_CustomButton::DragEnd(aParams);
+  if (auto* bar = dynamic_cast<TzUI_CustomScrollBar*>(Parent())) bar->ReportChange();
+}
+
 void TzUI_HTrackBar::DoCreate() {
   TzUI_HScrollBar::DoCreate();
   HideButtons();

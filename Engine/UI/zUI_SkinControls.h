@@ -344,6 +344,8 @@ class TzUI_CustomScrollBar : public TzUI_CustomPanel {
   float mSnapPositionGridStep = 1;
 
  protected:
+  friend class TzUI_ScrollBarTracker;
+
   void DoCreate() override;
   void ReportChange() {
     if (fOnChange) fOnChange(this);
@@ -373,6 +375,9 @@ class TzUI_HScrollBar : public TzUI_CustomScrollBar {
 class TzUI_ScrollBarTracker : public TzUI_CustomButton {
  public:
   void DragMove(const TzPoint2f& aDelta) override;
+  // The bar reports each step before the tracker moves; once more here, so that the last
+  // report reads where the tracker came to rest.
+  void DragEnd(const TzUI_MouseParams& aParams) override;
 
  protected:
   void DoCreate() override;

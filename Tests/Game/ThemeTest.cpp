@@ -16,6 +16,8 @@
 #include "Platform/zpTime.h"
 #include "Resources/PictureFixtures.h"
 #include "Resources/zSFS.h"
+#include "Scene/zScenes.h"
+#include "Scene/zStdScene.h"
 #include "Sound/FakeAudioDevice.h"
 #include "Sound/WavMaker.h"
 #include "Sound/zSound.h"
@@ -450,6 +452,154 @@ TEST_F(ThemeTest, AQueryWindowOpensAndClosesAtOnceWhileItsModalityFades) {
   EXPECT_FALSE(IsAlive(u"query"));
   EXPECT_EQ(yes, 0);
   EXPECT_FALSE(mApp->WaitingForWindowResult());
+}
+
+// The pause box fades out under the game's theme: a box closed by the key may go only after the
+// next one opened. Held for a while, then tapped: the game stays paused under exactly one box.
+TEST_F(ThemeTest, PauseHeldOrTappedStaysPausedUnderOneBox) {
+  uint32_t tick = 10000;
+  bool held = false;
+  zpSetTickCountSource([&] { return tick; });
+  zpSetKeyStateSource([&](uint16_t aKey) { return held && aKey == VK_PAUSE; });
+  TzStdScene::SetThemeClass(ThemeClassOf<TzgTheme>());
+  struct Restore {
+    ~Restore() {
+      TzStdScene::SetThemeClass({});
+      zpSetKeyStateSource({});
+      zpSetTickCountSource({});
+    }
+  } restore;
+  auto scenes = std::make_unique<TzScenes>();
+  auto* scene = scenes->New<TzStdScene>();
+  // Frames of 50 ms; a paused scene gets no time, as the engine gives it.
+  auto frames = [&](int aCount) {
+    for (int i = 0; i < aCount; ++i) {
+      tick += 50;
+      scene->Update(scene->Paused() ? 0 : 0.05f);
+    }
+  };
+  auto openBoxes = [&] {
+    size_t n = 0;
+    for (const auto& m : scene->UI()->Modalities()) n += m.get() != scene->UI()->MainModality() && !m->Closing();
+    return n;
+  };
+  held = true;
+  frames(19);  // 0.9 s: on, off, on again while the first box still fades
+  held = false;
+  frames(40);  // every fade has ended
+  EXPECT_TRUE(scene->Paused());
+  EXPECT_EQ(openBoxes(), 1u);
+  EXPECT_EQ(scene->UI()->Modalities().size(), 2u);
+  // Quick taps, each just past the repeat delay, end paused or not by their count.
+  for (int tap = 1; tap <= 5; ++tap) {
+    held = true;
+    frames(9);
+    held = false;
+    frames(1);
+    EXPECT_EQ(scene->Paused(), tap % 2 == 0) << "tap " << tap;
+    EXPECT_EQ(openBoxes(), tap % 2 == 0 ? 1u : 0u) << "tap " << tap;
+  }
+  frames(40);
+  EXPECT_FALSE(scene->Paused());
+  EXPECT_EQ(scene->UI()->Modalities().size(), 1u);
+  scenes.reset();
+}
+
+// A menu fading out after a click takes no second Enter: neither a plain item (its handler
+// would run twice) nor a check item whose handler closes the menu (it would toggle back).
+TEST_F(ThemeTest, AFadingMenuTakesNoSecondEnter) {
+  for (bool check : {false, true}) {
+    SCOPED_TRACE(check ? "check item" : "plain item");
+    TzUI_Modality* modality = mApp->OpenModality(true, false);
+    auto* menu = TzUI_Object::Create<TzUI_PopupMenu>(modality);
+    menu->SetName(u"Menu");
+    Track(menu);
+    int clicks = 0;
+    TzUI_PopupMenuItem* item = menu->AddItem(u"Go", TzString(), [&](void*) {
+      ++clicks;
+      if (check) menu->CloseChain();
+    }, {});
+    item->SetIsCheckItem(check);
+    menu->PopupAtPoint({100, 100});
+    Run(0.5f);
+    item->SetFocus();
+    ASSERT_EQ(Focused(), item);
+    EXPECT_TRUE(Key(VK_RETURN));
+    ASSERT_FALSE(Fades(menu).empty()) << "the menu fades out";
+    Run(0.1f);
+    Key(VK_RETURN);
+    Key(VK_SPACE);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(item->Down(), check) << "a check item is not toggled back";
+    Run(1);
+    EXPECT_FALSE(IsAlive(u"Menu"));
+    EXPECT_EQ(Current(), Main());
+  }
+}
+
+// A window closed for reuse (hidden at the end of its fade): its focused button takes no key
+// while the window fades or once it is hidden, no Tab lands in it, and the focus does not stay.
+TEST_F(ThemeTest, AClosingOrHiddenWindowsButtonsTakeNoKeys) {
+  auto* window = Make<TzUI_Window_Menu>();
+  window->SetBounds(100, 100, 300, 200);
+  window->AddFlags(SetOf16({ofHideOnClose}));
+  int clicks = 0;
+  auto* button = Make<TzUI_Button>(window);
+  button->SetOnClick([&](void*) { ++clicks; });
+  auto* other = Make<TzUI_Button>(window);
+  button->SetFocus();
+  EXPECT_TRUE(Key(VK_RETURN));
+  EXPECT_EQ(clicks, 1);
+  for (bool faded : {false, true}) {
+    SCOPED_TRACE(faded ? "hidden" : "fading");
+    button->SetFocus();
+    window->Close();
+    if (faded) Run(0.5f);
+    EXPECT_EQ(window->Visible(), !faded);
+    EXPECT_NE(Focused(), button);
+    EXPECT_FALSE(button->Usable());
+    EXPECT_FALSE(button->CanKeepFocus());
+    Key(VK_RETURN);
+    Key(VK_TAB);
+    Key(VK_RETURN);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NE(Focused(), button);
+    EXPECT_NE(Focused(), other);
+    Run(0.5f);
+    window->Show(false);
+    EXPECT_TRUE(button->Usable());
+  }
+}
+
+// Shown again while its close fades: the window stays, whole and opaque, and takes keys; a
+// window that would be freed at the fade's end is kept too.
+TEST_F(ThemeTest, ShowDuringTheCloseFadeKeepsTheWindow) {
+  for (bool reuse : {true, false}) {
+    SCOPED_TRACE(reuse ? "hide on close" : "freed on close");
+    auto* window = Make<TzUI_Window_Menu>();
+    window->SetName(u"Window");
+    Track(window);
+    if (reuse) window->AddFlags(SetOf16({ofHideOnClose}));
+    window->Close();
+    EXPECT_TRUE(window->Closing());
+    EXPECT_TRUE(window->Visible()) << "visible while it fades";
+    Run(0.1f);
+    window->Show(false);
+    EXPECT_FALSE(window->Closing());
+    Run(1);
+    ASSERT_TRUE(IsAlive(u"Window"));
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(window->Color().A, 1);
+    // A toggle by Closing(): closes again at once.
+    if (window->Visible() && !window->Closing()) window->Close();
+    EXPECT_TRUE(window->Closing());
+    window->Show(true);
+    Run(1);
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(window->Color().A, 1);
+    window->Free();
+    Step(0);
+  }
 }
 
 TEST_F(ThemeTest, ModalityDelimiterDarkensAndAsksForBlur) {

@@ -158,7 +158,7 @@ TEST_F(SlideSceneTest, KeyDuringTheTimeOutFadeSkipsAtOnceAndAClickTheUITookStill
   ProbeSlide* slide = Start();
   fScenes->Update(0.5f);
   EXPECT_TRUE(slide->mLocked);
-  fScenes->Update(1.5f);  // the last half second of the fade is left
+  fScenes->Update(1.0f);  // the fade ran half a second in the time-out frame: half a second is left
   EXPECT_FALSE(slide->IsDead());
   fScenes->DoKeyUp(VK_SPACE, 0);
   EXPECT_TRUE(slide->IsDead()) << "the fade is cut short";

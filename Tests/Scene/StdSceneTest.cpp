@@ -7,6 +7,7 @@
 #include "SceneTestUtil.h"
 #include "Scene/zStdScene.h"
 #include "UI/zUI_Controls.h"
+#include "UI/zUI_Fonts.h"
 
 using namespace scenetest;
 
@@ -79,6 +80,23 @@ TEST_F(StdSceneTest, FadeOutToDeathLocksTheSceneAgainstInputAndOtherOutTransitio
   EXPECT_TRUE(fScene->IsDead());
 }
 
+// Steps that add up to the fade's length exactly end it on that step.
+TEST_F(StdSceneTest, OutTransitionLandingExactlyOnZeroEndsTheScene) {
+  struct Case {
+    const char* Name;
+    void (TzStdScene::*Start)(float, bool);
+  } cases[] = {{"fade out", &TzStdScene::FadeOut}, {"bright out", &TzStdScene::BrightOut}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TzStdScene* scene = fScenes->New<TzStdScene>();
+    (scene->*c.Start)(1, true);
+    for (int i = 0; i < 3; ++i) scene->Update(0.25f);
+    EXPECT_FALSE(scene->IsDead());
+    scene->Update(0.25f);
+    EXPECT_TRUE(scene->IsDead());
+  }
+}
+
 TEST_F(StdSceneTest, TimeEventsFireNewestFirstOnceTheirTimeHasPassed) {
   std::vector<std::string> fired;
   fScene->AddTimeEvent(0.3f, [&] { fired.push_back("first"); });
@@ -101,6 +119,30 @@ TEST_F(StdSceneTest, TimeEventsFireNewestFirstOnceTheirTimeHasPassed) {
   EXPECT_EQ(fired, (std::vector<std::string>{"b", "a"}));
 }
 
+// A callback that ends the scene empties the list under the walk; events below it are gone.
+TEST_F(StdSceneTest, TimeEventThatEmptiesTheListEndsTheWalk) {
+  std::vector<std::string> fired;
+  fScene->AddTimeEvent(0.1f, [&] { fired.push_back("older"); });
+  fScene->AddTimeEvent(0.1f, [&] { fired.push_back("old"); });
+  fScene->AddTimeEvent(0.1f, [&] {
+    fired.push_back("clears");
+    fScene->Finalizate();
+    fScene->Initializate();
+  });
+  fScene->Update(0.2f);
+  EXPECT_EQ(fired, (std::vector<std::string>{"clears"}));
+  EXPECT_EQ(fScene->TimeEventCount(), 0u);
+}
+
+TEST_F(StdSceneTest, ParallaxSpeedsBelongToTheWorldLayersOnly) {
+  fScene->SetSpeed(slForeground_Near, 1.25f);
+  EXPECT_EQ(fScene->Speed(slForeground_Near), 1.25f);
+  EXPECT_EQ(fScene->Speed(slBackground_Sky), 0.82f);
+  EXPECT_THROW(fScene->Speed(slScreen), EzError);
+  EXPECT_THROW(fScene->SetSpeed(slScreen, 2), EzError);
+  EXPECT_EQ(fScene->Speed(slForeground_Near), 1.25f);
+}
+
 TEST_F(StdSceneTest, SubtitleStaysUntilItsTimeOutOrAnotherText) {
   TzUI_Label* label = fScene->SubTitleLabel();
   EXPECT_FALSE(label->Visible());
@@ -121,6 +163,33 @@ TEST_F(StdSceneTest, SubtitleStaysUntilItsTimeOutOrAnotherText) {
   EXPECT_EQ(label->Text(), u"Stay");
   fScene->SetSubTitle(u"");
   EXPECT_FALSE(label->Visible());
+}
+
+// A line wider than a small view wraps into a taller box that keeps to the view, at its bottom;
+// a short line keeps the box of its own width.
+TEST_F(StdSceneTest, LongSubtitleWrapsInsideASmallView) {
+  fScene->UI()->SetSize({640, 480});
+  TzUI_Label* label = fScene->SubTitleLabel();
+  const TzString text =
+      u"И все что нам оставалось – это вечные страдания в мире полном боли, в мире без света, в мире без надежды.";
+  label->SetText(text);
+  const TzPoint2f line = label->GetTextSize();
+  ASSERT_GT(line.X, 640) << "the fixture needs a line wider than the view";
+  fScene->ShowSubTitle(text, 5);
+  EXPECT_GE(label->Left(), 0);
+  EXPECT_LE(label->Right(), 640);
+  EXPECT_FLOAT_EQ(label->Bottom(), 480);
+  EXPECT_GT(label->Height(), 2 * line.Y + 20) << "two lines at least";
+  // The label's own wrapping fits its box.
+  TzRect4f box{0, 0, label->Width(), 1e10f};
+  label->Font().DrawText(text, nullptr, box, nullptr, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_LE(box.Bottom, label->Height());
+  EXPECT_LE(box.Right, label->Width());
+
+  fScene->ShowSubTitle(u"Да.", 1);
+  EXPECT_NEAR(label->Width(), label->GetTextSize().X + 50, 0.01f);
+  EXPECT_NEAR(label->Left() + label->Right(), 640, 1) << "centred";
+  EXPECT_FLOAT_EQ(label->Bottom(), 480);
 }
 
 TEST_F(StdSceneTest, PauseKeyTogglesAtMostOnceIn400Milliseconds) {

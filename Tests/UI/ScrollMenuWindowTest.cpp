@@ -146,7 +146,25 @@ TEST_F(Composite, DraggingStopsFlushAtEachEndAndReportsEveryMove) {
   EXPECT_FLOAT_EQ(bar->GetPosition(), 100);
   EXPECT_EQ(fChanges, 3);
   Up(900, 110);
-  EXPECT_EQ(fChanges, 3);  // no report when the drag ends
+  EXPECT_EQ(fChanges, 4);  // once more when the drag ends
+}
+
+// Each step reports before the tracker moves; the report at the drag's end reads where it came
+// to rest, so a label that shows the value ends right after a quick flick.
+TEST_F(Composite, TheLastReportOfADragReadsTheFinalPosition) {
+  TzUI_HTrackBar* bar = TrackBar();
+  bar->SetPosition(50);
+  std::vector<float> reported;
+  bar->SetOnChange([&](void*) { reported.push_back(bar->GetPosition()); });
+  Move(200, 110);
+  Down(200, 110);
+  Move(240, 110);
+  Move(260, 110);
+  ASSERT_FALSE(reported.empty());
+  EXPECT_NE(reported.back(), bar->GetPosition()) << "a step reports before its move";
+  Up(260, 110);
+  EXPECT_FLOAT_EQ(bar->GetPosition(), 82);
+  EXPECT_FLOAT_EQ(reported.back(), bar->GetPosition());
 }
 
 TEST_F(Composite, ButtonTakingTheFocusBringsItsWindowToTheFrontActive) {
@@ -487,6 +505,27 @@ TEST_F(Composite, MessageWindowLayoutAndANonWindowClass) {
   EXPECT_FALSE(IsAlive(u"Plain"));
   EXPECT_EQ(Current(), Main());
   EXPECT_FALSE(mApp->WaitingForWindowResult());
+}
+
+// A window class that makes nothing: a clear error, and no empty modality is left to block the
+// input below it.
+TEST_F(Composite, MessageWindowClassThatMakesNoWindowIsAnError) {
+  const TzUI_ObjectClass nothing = [](TzUI_Object*) -> TzUI_Object* { return nullptr; };
+  for (bool query : {false, true}) {
+    try {
+      if (query)
+        mApp->ShowQuery(u"Sure?", {}, {}, nothing);
+      else
+        mApp->ShowMessage(u"Hello", nothing);
+      ADD_FAILURE() << "no error";
+    } catch (const EzError& e) {
+      EXPECT_NE(std::string(e.what()).find("window"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Current(), Main()) << query;
+    EXPECT_FALSE(mApp->WaitingForWindowResult());
+    Run(1);
+    EXPECT_EQ(mApp->Modalities().size(), 1u);
+  }
 }
 
 }  // namespace
