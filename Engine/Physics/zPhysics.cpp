@@ -74,6 +74,8 @@ TzFixtureSensitivity FixtureSensitivity(const b2Fixture* aFixture) {
     TzFixtureAttributes a = TzFixtureAttributes::Of(aFixture);        \
     a.aName = aValue;                                                 \
     a.StoreIn(aFixture);                                              \
+    /* contacts that exist keep their old decision unless filtered */ \
+    aFixture->Refilter();                                             \
   }
 VORLAN_SET_ATTRIBUTE(Group, TzFixtureGroup)
 VORLAN_SET_ATTRIBUTE(Settings, TzFixtureSettings)

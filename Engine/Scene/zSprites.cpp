@@ -426,7 +426,8 @@ void TzAnimTextureSprite::Animate(float aTimeDelta) {
   }
   if (fNewAnim) {
     fNewAnim = false;
-    if (mOnFrame) mOnFrame();
+    RunCallback(mOnFrame);
+    if (IsDead()) return;
   }
   fAnimPos += std::fabs(mAnimSpeed) * aTimeDelta;
   if (WholePart(fAnimPos) > fAnimStop) {
@@ -436,16 +437,28 @@ void TzAnimTextureSprite::Animate(float aTimeDelta) {
     } else {
       mAnimActive = false;
       fAnimPos = fAnimStop;
-      if (mOnStop) mOnStop();
+      RunCallback(mOnStop);
+      if (IsDead()) return;
       if (mAutoDie) Die();
     }
   }
   const uint16_t previous = fFrame;
   fFrame = AnimFrame();
   if (mBackPlay) fFrame = static_cast<uint16_t>(fAnimStop + fAnimStart - fFrame);
-  if (fFrame != previous && mOnFrame) mOnFrame();
+  if (fFrame != previous) {
+    RunCallback(mOnFrame);
+    if (IsDead()) return;
+  }
   if (mAutoPauseFrame > 0 && mAutoPauseFrame == fFrame) Pause();
   if (mAutoPauseFrameEx > 0 && mAutoPauseFrameEx == fFrame) Pause();
+}
+
+void TzAnimTextureSprite::RunCallback(const TzCallbackObj& aCallback) {
+  // From a copy: the callback may replace the sprite's callbacks (a character changing its
+  // animation), which would free the one running.
+  if (!aCallback) return;
+  const TzCallbackObj callback = aCallback;
+  callback();
 }
 
 void TzAnimTextureSprite::Draw(float aTimeDelta) {

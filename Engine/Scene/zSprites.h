@@ -255,7 +255,10 @@ class TzAnimTextureSprite : public TzTextureSprite, public TzSheetFrames {
   bool mPingPong = false;
 
  private:
+  // Advances the frames; a callback that kills the sprite ends the step: a dead sprite runs
+  // no further callbacks.
   void Animate(float aTimeDelta);
+  static void RunCallback(const TzCallbackObj& aCallback);
 
   uint16_t fFrame = 0;
   bool fNewAnim = false;

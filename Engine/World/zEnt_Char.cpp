@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "Core/zStrings.h"
+#include "Core/zUtils.h"
 #include "Scene/zSprites.h"
 
 namespace {
 
-int RandomBelow(int aCount) { return std::rand() % aCount; }
+// The engine's seeded source, so that a scripted run repeats its sounds.
+int RandomBelow(int aCount) { return static_cast<int>(Random(static_cast<uint32_t>(aCount))); }
 
 TzString Digit(int aValue) { return IntToStr(aValue); }
 
@@ -259,8 +260,9 @@ void TzCharacterEntity::SetAnimation(const TzString& aName, uint16_t aFrameWidth
   s->mAnimLoop = (aFlags & afLoop) != 0;
   s->mBackPlay = (aFlags & afBackwards) != 0;
   s->mPingPong = (aFlags & afPingPong) != 0;
-  if (aLastFrame != -1) s->SetAnimStop(static_cast<uint16_t>(std::clamp(aLastFrame, 0, 0xFFFF)));
+  // The first frame first: the last one is then raised to it when it lies before it.
   if (aFirstFrame != -1) s->SetAnimStart(static_cast<uint16_t>(std::clamp(aFirstFrame, 0, 0xFFFF)));
+  if (aLastFrame != -1) s->SetAnimStop(static_cast<uint16_t>(std::clamp(aLastFrame, 0, 0xFFFF)));
   s->mShadingSettings.ReduceSaturation = fReduceSaturation;
   const float ground = fFloorRayCast.mShadowContact;
   s->mShadingSettings.DropShadows = ground < kNoFloor;

@@ -133,7 +133,22 @@ void TzObject::EnumObjects(bool (*aIsInstance)(const TzObject*), std::vector<TzO
 }
 
 void TzObject::ChangeParent(TzObject* aParent) {
+  if (fDestroyed) throw EzError(ObjectClassName(this) + ": a destroyed object cannot change its parent");
+  if (fWorld == this) throw EzError(std::string("The world cannot change its parent"));
+  if (aParent && aParent->fDestroyed)
+    throw EzError(ObjectClassName(this) + ": the new parent " + ObjectClassName(aParent) + " is destroyed");
+  for (const TzObject* o = aParent; o; o = o->fParent)
+    if (o == this) throw EzError(ObjectClassName(this) + ": an object cannot become its own descendant");
   std::unique_ptr<TzObject> owned = Detach();
+  // Removed before (no parent): it waits in the world's list to be freed; take it back.
+  if (!owned && fWorld) {
+    auto& waiting = fWorld->fFreeLater;
+    auto it = std::find_if(waiting.begin(), waiting.end(), [this](const auto& p) { return p.get() == this; });
+    if (it != waiting.end()) {
+      owned = std::move(*it);
+      waiting.erase(it);
+    }
+  }
   if (!aParent) {
     // Nobody owns it any more: the world frees it at its next safe point unless it is re-parented.
     if (owned && fWorld) fWorld->fFreeLater.push_back(std::move(owned));
@@ -464,8 +479,12 @@ void TzEntity::ApplyMainLayerColor() {
 // ---- TzTrigger ----
 
 void TzTrigger::Fire() {
+  // Each action runs from a copy: it may add or clear actions, which moves or frees the stored one.
   for (size_t i = fActions.size(); i > 0; --i)
-    if (i <= fActions.size() && fActions[i - 1]) fActions[i - 1]();
+    if (i <= fActions.size() && fActions[i - 1]) {
+      const TzAction action = fActions[i - 1];
+      action();
+    }
   if (mAutoDie) Destroy();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -193,6 +194,35 @@ TEST(Physics, SecondaryFallsThroughPrimaryOntoSolid) {
   b2Body* ball = DynamicBall(p, 0, 0, 0.25f, fgSecondary);
   RunFrames(p, 100);
   EXPECT_NEAR(ball->GetPosition().y, 3 - 0.25f - 0.25f, 0.05f);
+}
+
+// A ball resting on a platform (their contact exists) falls through once an attribute setter
+// makes the pair pass; each setter that decides collisions is tried.
+TEST(Physics, AttributeSettersRefilterContactsThatExist) {
+  struct Case {
+    const char* Name;
+    std::function<void(b2Fixture* aBall, b2Fixture* aPlatform)> Change;
+  } cases[] = {
+      {"group of the platform", [](b2Fixture*, b2Fixture* aPlatform) { SetFixtureGroup(aPlatform, fgNothing); }},
+      {"group of the ball", [](b2Fixture* aBall, b2Fixture*) { SetFixtureGroup(aBall, fgSecondary); }},
+      {"ball ignores a membrane",
+       [](b2Fixture* aBall, b2Fixture* aPlatform) {
+         SetFixtureMembrane(aPlatform, fmmTop);
+         SetFixtureSettings(aBall, FixtureSettingBit(fsIgnoreMembranes));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TzPhysics p(0, 20);
+    b2Body* platform = StaticBox(p, 0, 1, 10, 0.5f, fgPrimary);
+    b2Body* ball = DynamicBall(p, 0, 0, 0.25f, fgPrimary);
+    RunFrames(p, 100);
+    ASSERT_NEAR(ball->GetPosition().y, 1 - 0.25f - 0.25f, 0.05f) << "resting on the platform";
+    ASSERT_NE(ball->GetContactList(), nullptr);
+    c.Change(ball->GetFixtureList(), platform->GetFixtureList());
+    RunFrames(p, 50);
+    EXPECT_GT(ball->GetPosition().y, 2) << "fell through";
+  }
 }
 
 // Each membrane approached from its solid side and from the other, with the platform built

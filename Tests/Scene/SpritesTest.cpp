@@ -1,6 +1,7 @@
 // Sprites, layers and the camera: mapping, zoom limits, factories, animation, sorting, lifetime,
 // light gathering.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,48 @@ TEST_F(AnimationTest, NonLoopingStopsOnceDiesWhenAskedAndPlayRestarts) {
   Layer().Draw(0.1f);  // freed here
   EXPECT_EQ(deaths, 1);
   EXPECT_EQ(Layer().Items().size(), 1u);
+}
+
+// A callback that replaces the sprite's callbacks and kills it (a character changing its
+// animation from a frame callback): it runs whole, and the dead sprite calls nothing more.
+TEST_F(AnimationTest, CallbackMayReplaceTheCallbacksAndKillItsSprite) {
+  // A capture that dies with the last copy of the callback.
+  struct Capture {
+    bool* Running;
+    bool* DiedWhileRunning;
+    ~Capture() {
+      if (*Running) *DiedWhileRunning = true;
+    }
+  };
+  struct Case {
+    const char* Name;
+    bool OnStop;  // else the frame callback
+  } cases[] = {{"frame", false}, {"stop", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* sprite = EightFrames();
+    sprite->mAnimLoop = false;
+    bool running = false, diedWhileRunning = false;
+    int calls = 0, afterDeath = 0;
+    auto capture = std::make_shared<Capture>(Capture{&running, &diedWhileRunning});
+    TzCallbackObj replace = [&, capture, sprite] {
+      running = true;
+      ++calls;
+      sprite->mOnFrame = [&] { ++afterDeath; };
+      sprite->mOnStop = [&] { ++afterDeath; };
+      sprite->Die();
+      running = false;
+    };
+    capture.reset();
+    (c.OnStop ? sprite->mOnStop : sprite->mOnFrame) = std::move(replace);
+    sprite->SetAnimPos(c.OnStop ? 7 : 0);
+    Layer().Draw(0.25f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(diedWhileRunning);
+    EXPECT_EQ(afterDeath, 0) << "a dead sprite's callbacks stay silent";
+    EXPECT_TRUE(sprite->IsDead());
+    Layer().Draw(0.1f);  // freed
+  }
 }
 
 TEST_F(AnimationTest, AutoPauseStopsOnItsFrameButNeverOnFrameZero) {

@@ -230,6 +230,55 @@ TEST_F(EntitySpriteTest, AnimationSheetsFlagsAndCallbacks) {
   EXPECT_TRUE(fMessages.empty() || Messages(u"Test:") == 0);
 }
 
+// A first frame after the last: the range starts at the first frame (the last is raised to it).
+TEST_F(EntitySpriteTest, AnimationRangeWithTheFirstFrameAfterTheLast) {
+  AddFile(u"Test:walk_Color.png", Sheet());
+  auto* ch = Add<AnimCharacter>(0, 3.95f);
+  struct Case {
+    int32_t First, Last;
+    uint16_t Start, Stop;
+  } cases[] = {{1, 3, 1, 3}, {3, 1, 3, 3}, {2, -1, 2, 3}, {-1, 2, 0, 2}, {9, 9, 3, 3}};
+  for (const Case& c : cases) {
+    ch->SetAnimation(u"Test:walk", 8, 8, c.First, c.Last, 10, afLoop);
+    EXPECT_EQ(ch->MainAnimSprite()->AnimStart(), c.Start) << c.First << ".." << c.Last;
+    EXPECT_EQ(ch->MainAnimSprite()->AnimStop(), c.Stop) << c.First << ".." << c.Last;
+  }
+}
+
+namespace {
+
+// Changes its animation (its state) from the frame callback, as every character does.
+class SwitchingCharacter : public TestCharacter {
+ public:
+  using TestCharacter::TestCharacter;
+  void OnAnimFrame() override {
+    ++mFrames;
+    if (mFrames == 1) SetAnimation(u"Test:walk", 8, 8, 2, 3, 10, afLoop);
+  }
+  int mFrames = 0;
+};
+
+}  // namespace
+
+TEST_F(EntitySpriteTest, StateChangeFromAFrameCallback) {
+  AddFile(u"Test:walk_Color.png", Sheet());
+  auto* ch = Add<SwitchingCharacter>(0, 3.95f);
+  ch->SetAnimation(u"Test:walk", 8, 8, -1, -1, 10, afLoop);
+  TzAnimTextureSprite* first = ch->MainAnimSprite();
+  fLayer->Draw(0.05f);  // the first sprite's start calls back and is replaced
+  EXPECT_EQ(ch->mFrames, 1);
+  EXPECT_TRUE(first->IsDead());
+  TzAnimTextureSprite* second = ch->MainAnimSprite();
+  ASSERT_NE(second, first);
+  EXPECT_EQ(second->AnimStart(), 2);
+  fLayer->Draw(0.05f);  // the first one is freed; the second starts on its first frame
+  EXPECT_EQ(ch->mFrames, 3);
+  fLayer->Draw(0.1f);
+  EXPECT_EQ(ch->mFrames, 4);
+  EXPECT_EQ(second->Frame(), 3);
+  EXPECT_EQ(ch->MainAnimSprite(), second);
+}
+
 // A missing sheet: reported once per name, an empty sprite; the character still falls,
 // lands and runs its state timer.
 TEST_F(EntitySpriteTest, MissingSheet) {

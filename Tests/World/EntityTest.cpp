@@ -1,6 +1,9 @@
 // Object tree, notifications, health, impulse damage and the world's event dispatch.
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <string>
 
 #include "WorldFixtures.h"
 
@@ -463,4 +466,92 @@ TEST(Entity, ChangeParentMovesTheObject) {
   other->Destroy();  // takes its children along
   EXPECT_FALSE(ref);
   w.Run(1);
+}
+
+// An object removed from its parent waits to be freed; a new parent takes it back from there,
+// so it lives on under its new parent and is freed once, with it.
+TEST(Entity, ReParentingARemovedObjectTakesItBackFromTheFreeList) {
+  WorldFixture w(false);
+  auto* carrier = new Crate(w.World.get());
+  auto* shelf = new Crate(w.World.get());
+  auto* item = new TzObject(carrier);
+  TzWeakRef<TzObject> ref(item);
+  item->ChangeParent(nullptr);
+  EXPECT_EQ(item->Parent(), nullptr);
+  for (const auto& child : carrier->Items()) EXPECT_NE(child.get(), item);
+  item->ChangeParent(shelf);
+  w.Run(2);  // the safe point that frees what was removed
+  ASSERT_TRUE(ref) << "freed while its new parent still holds it";
+  EXPECT_EQ(item->Parent(), shelf);
+  EXPECT_EQ(item->Age(), shelf->Age()) << "updated with its new parent";
+  shelf->Destroy();
+  EXPECT_FALSE(ref);
+  w.Run(1);
+}
+
+TEST(Entity, ChangeParentRefusesDestroyedObjectsTheWorldAndLoops) {
+  WorldFixture w(false);
+  auto* a = new Crate(w.World.get());
+  auto* b = new Crate(w.World.get());
+  auto* child = new TzObject(a);
+  auto* gone = new TzObject(a);
+  gone->Destroy();
+  auto message = [](const std::function<void()>& aCall) {
+    try {
+      aCall();
+    } catch (const EzError& e) {
+      return std::string(e.what());
+    }
+    return std::string("no error");
+  };
+  EXPECT_NE(message([&] { gone->ChangeParent(b); }).find("destroyed"), std::string::npos);
+  EXPECT_NE(message([&] { w.World->ChangeParent(b); }).find("world"), std::string::npos);
+  EXPECT_NE(message([&] { child->ChangeParent(gone); }).find("destroyed"), std::string::npos);
+  EXPECT_NE(message([&] { a->ChangeParent(child); }).find("descendant"), std::string::npos);
+  // Nothing moved.
+  EXPECT_EQ(child->Parent(), a);
+  EXPECT_EQ(a->Parent(), w.World.get());
+  EXPECT_EQ(w.World->Parent(), nullptr);
+  w.Run(1);
+}
+
+// Actions that add or clear actions while they run: each runs whole, from its own copy.
+TEST(Entity, TriggerActionMayAddOrClearActions) {
+  WorldFixture w(false);
+  auto* t = new TzTrigger(w.World.get());
+  int added = 0, finished = 0;
+  // Two pointers: kept inside the stored action itself, which moves away with the old list
+  // when the list grows (the address sanitizer reports a read of the freed list otherwise).
+  int* counter = &finished;
+  t->AddAction([t, counter] {
+    for (int i = 0; i < 64; ++i) t->AddAction([] {});
+    ++*counter;
+  });
+  t->AddAction([t, &added] { t->AddAction([&added] { ++added; }); });
+  t->Fire();
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(added, 0) << "actions added during a fire wait for the next one";
+
+  // A capture that dies with the last copy of its action: clearing must not kill it mid-run.
+  struct Capture {
+    bool* Running;
+    bool* DiedWhileRunning;
+    ~Capture() {
+      if (*Running) *DiedWhileRunning = true;
+    }
+  };
+  bool running = false, diedWhileRunning = false;
+  auto capture = std::make_shared<Capture>(Capture{&running, &diedWhileRunning});
+  t->ClearActions();
+  t->AddAction([t, capture, &running] {
+    running = true;
+    t->ClearActions();
+    running = false;
+  });
+  capture.reset();
+  t->Fire();
+  EXPECT_FALSE(diedWhileRunning);
+  EXPECT_FALSE(running);
+  t->Fire();  // nothing left
+  EXPECT_EQ(added, 0);
 }

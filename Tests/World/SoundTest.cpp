@@ -2,8 +2,10 @@
 // the entity; footsteps by floor material; a missing sound is reported and silent.
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "Core/zIniFile.h"
+#include "Core/zUtils.h"
 #include "Platform/zpSystem.h"
 #include "Sound/FakeAudioDevice.h"
 #include "Sound/WavMaker.h"
@@ -120,6 +122,27 @@ TEST_F(EntitySoundTest, FootstepsByMaterial) {
       EXPECT_TRUE(StartsText(TzString(u"Sounds:Steps\\") + c.Folder + u"\\Step", n)) << ToUtf8(n);
   }
   EXPECT_TRUE(fMessages.empty());
+}
+
+// The variants come from the engine's seeded source: the same seed, the same steps (a
+// scripted run sounds the same every time).
+TEST_F(EntitySoundTest, FootstepVariantsRepeatWithTheSeed) {
+  WorldFixture w(false);
+  w.Walls->AddWall(fmWood, true, 0, 4.7f, 20, 1, 0, fmmNone);
+  auto* ch = w.Add<TestCharacter>(0, 3.95f);
+  ASSERT_EQ(ch->StandingOnMaterial(), fmWood);
+  auto steps = [&] {
+    RandSeed(1234);
+    std::vector<TzString> names;
+    for (int i = 0; i < 30; ++i) {
+      ch->PlayFootSteps();
+      if (!ch->Sounds().empty()) names.push_back(ch->Sounds().back()->Sample()->FileName());
+    }
+    return names;
+  };
+  const std::vector<TzString> first = steps();
+  EXPECT_GT(std::set<TzString>(first.begin(), first.end()).size(), 1u);
+  EXPECT_EQ(steps(), first);
 }
 
 TEST_F(EntitySoundTest, MissingSoundIsReportedAndSilent) {
