@@ -135,18 +135,7 @@ std::vector<std::string> CpuInfoNames() {
   return names;
 }
 
-bool WaitForWindow(const std::string& aTitle) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (Display* display = OpenTestDisplay()) {
-      const Window window = FindWindowByTitle(display, DefaultRootWindow(display), aTitle);
-      XCloseDisplay(display);
-      if (window) return true;
-    }
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
+bool WaitForWindow(const std::string& aTitle) { return WaitForShownWindow("", aTitle); }
 
 // The running window's client area as the X server shows it, and the input a user gives it.
 class XWindowView {

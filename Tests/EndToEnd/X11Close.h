@@ -1,21 +1,24 @@
-// Sends the window titled aTitle the close request a window manager sends for its close box.
+// Finds windows by title on an X display, and sends one the close request a window manager
+// sends for its close box.
 #pragma once
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace e2e {
 
-// Other test programs open and close windows on the same display while a search walks the
-// tree; a window gone in between must not end this program through Xlib's default handler.
+// Programs open and close windows while a search walks the tree; a window gone in between
+// must not end this program through Xlib's default handler.
 inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-inline Display* OpenTestDisplay() {
+inline Display* OpenTestDisplay(const std::string& aName = "") {
   XSetErrorHandler(IgnoreXError);
-  return XOpenDisplay(nullptr);
+  return XOpenDisplay(aName.empty() ? nullptr : aName.c_str());
 }
 
 // The shown window titled aTitle (a program may keep hidden windows of the same title while
@@ -36,6 +39,21 @@ inline Window FindWindowByTitle(Display* aDisplay, Window aRoot, const std::stri
   for (unsigned i = 0; i < count && !found; ++i) found = FindWindowByTitle(aDisplay, children[i], aTitle);
   if (children) XFree(children);
   return found;
+}
+
+// Waits until a window titled aTitle shows on aDisplay (empty: the test's own display).
+inline bool WaitForShownWindow(const std::string& aDisplay, const std::string& aTitle,
+                               std::chrono::seconds aTimeout = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + aTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Display* display = OpenTestDisplay(aDisplay)) {
+      const Window window = FindWindowByTitle(display, DefaultRootWindow(display), aTitle);
+      XCloseDisplay(display);
+      if (window) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 // True when the window was found and the request sent.
