@@ -42,14 +42,28 @@ void WatchDisplayConnection(SDL_Window* aWindow) {
   using TzSetIOHandler = TzIOHandler (*)(TzIOHandler);
   using TzExitHandler = void (*)(Display*, void*);
   using TzSetExitHandler = void (*)(Display*, TzExitHandler, void*);
+  using TzErrorHandler = int (*)(Display*, XErrorEvent*);
+  using TzSetErrorHandler = TzErrorHandler (*)(TzErrorHandler);
   auto setHandler = reinterpret_cast<TzSetIOHandler>(dlsym(xlib, "XSetIOErrorHandler"));
   auto setExit = reinterpret_cast<TzSetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
-  if (setHandler && setExit) {
+  auto setErrorHandler = reinterpret_cast<TzSetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (setHandler && setExit && setErrorHandler) {
     setHandler([](Display*) {
       gDisplayLost = true;
       return 0;
     });
     setExit(info.info.x11.display, [](Display*, void*) {}, nullptr);
+    // Once the connection is gone, GLX makes up errors of its own (a bad drawable for the next
+    // buffer swap) whose default handler would end the process; before that, errors go on to
+    // the handler that was there.
+    static TzErrorHandler previous = nullptr;
+    static bool chained = false;
+    if (!chained) {
+      chained = true;
+      previous = setErrorHandler([](Display* aDisplay, XErrorEvent* aEvent) {
+        return gDisplayLost || !previous ? 0 : previous(aDisplay, aEvent);
+      });
+    }
     watched = info.info.x11.display;
   }
   dlclose(xlib);

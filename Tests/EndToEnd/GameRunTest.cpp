@@ -10,6 +10,7 @@
 #include "Core/zStreams.h"
 #include "Core/zStrings.h"
 #include "GameProcess.h"
+#include "PrivateDisplay.h"
 #include "Resources/zSFS.h"
 #include "X11Close.h"
 
@@ -335,34 +336,23 @@ TEST(GameRun, TemporariesOfAKilledRunAreRemovedAtStart) {
 
 TEST(GameRun, ALostDisplayIsLoggedBeforeTheShutDown) {
   // A private X server, stopped under the running game.
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  const pid_t xvfb = fork();
-  ASSERT_GE(xvfb, 0);
-  if (xvfb == 0) {
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    dup2(devNull, 2);
-    close(pipeFds[0]);
-    const std::string fd = std::to_string(pipeFds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFds[1]);
-  std::string number;
-  char c;
-  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(pipeFds[0]);
-  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  PrivateDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
 
   GameFolder folder;
   folder.WriteFile("zSettings.ini", kWindowedSettings);
-  GameProcess game(folder, {}, {{"DISPLAY", ":" + number}, {"WAYLAND_DISPLAY", ""}});
-  ASSERT_TRUE(WaitForLogLine(folder, "Starting Rendering...")) << "the main loop never started";
-  std::this_thread::sleep_for(300ms);
-  kill(xvfb, SIGKILL);
-  waitpid(xvfb, nullptr, 0);
+  GameProcess game(folder, {}, {{"DISPLAY", display.Name()}, {"WAYLAND_DISPLAY", ""}});
+  // Lost while the loop runs (the first frame drawn, the window shown), however slowly this
+  // build starts.
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  const auto drawn = [&] {
+    const auto lines = Lines(folder);
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Render: first frame ", 0) == 0; });
+  };
+  while (!drawn() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(drawn()) << "the main loop never drew a frame";
+  ASSERT_TRUE(WaitForShownWindow(display.Name(), "Vesperland")) << "the game's window never showed";
+  display.Kill();
   const auto code = game.Wait(60s);
   ASSERT_TRUE(code.has_value()) << "the game did not end";
   EXPECT_EQ(*code, 0);
