@@ -64,6 +64,8 @@ class TzHero : public TzCharacterEntity {
   const TzDamages& DamageMinimum() const { return fDamageMinimum; }
   float BlockingTiredness() const { return fBlockingTiredness; }
   TzObject* Pocket(int aIndex) const { return mPockets[aIndex].Get(); }  // 0 to 3
+  // The backpack's drags move, swap and empty pockets; null empties one.
+  void SetPocket(int aIndex, TzObject* aItem) { mPockets[aIndex] = aItem; }
   TzObject* UsedInventoryItem() const { return fUsedInventoryItem.Get(); }
   int LastBackPackCount() const { return fLastBackPackCount; }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "Actors/zgHero.h"
 #include "Core/zLangUtils.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
@@ -175,7 +176,11 @@ TzShadowEntity* TzInventoryItem::Carrier() const {
   return fParent ? dynamic_cast<TzShadowEntity*>(fParent->Parent()) : nullptr;
 }
 
-TzItemCarrier* TzInventoryItem::CarrierHero() const { return dynamic_cast<TzItemCarrier*>(Carrier()); }
+TzItemCarrier* TzInventoryItem::CarrierHero() const {
+  TzShadowEntity* carrier = Carrier();
+  if (auto* hero = dynamic_cast<TzHero*>(carrier)) return dynamic_cast<TzItemCarrier*>(&hero->ItemSeam());
+  return dynamic_cast<TzItemCarrier*>(carrier);
+}
 
 TzItemScene* TzInventoryItem::ItemScene() const { return dynamic_cast<TzItemScene*>(fScene); }
 
@@ -225,7 +230,7 @@ bool TzInventoryItem::CanUseMode(TzInventoryItemUsageMode aMode) const {
 void TzInventoryItem::DoUseMode(TzInventoryItemUsageMode aMode) {
   if (!CanUseMode(aMode)) return;
   const TzWeakRef<TzInventoryItem> self(this);
-  if (TzItemScene* scene = ItemScene()) scene->OnHeroInteractWithInventoryItem(aMode, fItemClass, fCount, fStatus);
+  if (TzItemScene* scene = ItemScene()) scene->ItemUsed(aMode, fItemClass, fCount, fStatus);
   if (!self) return;  // the level took the item away
   switch (aMode) {
     case uiUse:

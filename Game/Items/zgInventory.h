@@ -107,9 +107,11 @@ class TzItemCarrier {
 class TzItemScene {
  public:
   virtual ~TzItemScene() = default;
-  virtual void OnHeroInteractWithInventoryItem(TzInventoryItemUsageMode aMode, const TzInventoryItemClass& aItemClass,
-                                               float aCount, float aState) = 0;
-  virtual void ShowDialog(const TzString& aAvatarName, const TzString& aText, float aDuration) = 0;
+  // An item is about to be used in a mode (count and status before the use).
+  virtual void ItemUsed(TzInventoryItemUsageMode aMode, const TzInventoryItemClass& aItemClass, float aCount,
+                        float aState) = 0;
+  virtual void ItemDialog(const TzString& aAvatarName, const TzString& aText, float aDuration) = 0;
+  // The hero that throws; null when there is none.
   virtual TzShadowEntity* ItemHero() const = 0;
 };
 

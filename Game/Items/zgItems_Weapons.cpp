@@ -73,7 +73,7 @@ void TzII_Molotov_01::DoThrow() {
   fDialogSaid = true;
   mDialogTime = now;
   if (TzItemScene* scene = ItemScene())
-    scene->ShowDialog(u"Brann", ResStr(u"Коктейль Молотова стоит сначала поджечь!"), 3.0f);
+    scene->ItemDialog(u"Brann", ResStr(u"Коктейль Молотова стоит сначала поджечь!"), 3.0f);
 }
 
 TzEntity* TzII_Molotov_01::CreateEntity(bool aThrown) {

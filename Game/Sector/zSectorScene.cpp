@@ -6,6 +6,9 @@
 #include "Core/zApplication.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
+#include "Items/zgBackPack.h"
+#include "Items/zgHeroItems.h"
+#include "Objects/zgWorldObjects.h"
 #include "Platform/zpKeys.h"
 #include "Render/zRender.h"
 #include "Theme/zgTheme.h"
@@ -79,7 +82,8 @@ TzIndicatorLook DamageIndicatorLook(long double aValue) {
   return look;
 }
 
-TzSectorScene::TzSectorScene(const TzString& aClassName) {
+TzSectorScene::TzSectorScene(const TzString& aClassName)
+    : fBackPack(std::make_unique<TzBackPack>(*this, [this] { return UI(); })) {
   fSectorName = StartsText(kSectorPrefix, aClassName) ? aClassName.substr(TzString(kSectorPrefix).size()) : aClassName;
 }
 
@@ -114,6 +118,7 @@ void TzSectorScene::Initializate() {
   SetMainLayer(Sprites_Main());
   fWorld = std::make_unique<TzWorld>(this);
   fHero = CreateHero();
+  if (auto* hero = dynamic_cast<TzHero*>(fHero)) InstallHeroItems(*hero);
   fWalls = fWorld->NewEntity<TzWalls>(0, 0);
   if (fHero) fHero->SetPosition({0, 0});
   CreateBounds();
@@ -224,18 +229,47 @@ void TzSectorScene::ShowDeathDialog(const TzString& aAvatarName, const TzString&
   LogAdd(u"Dialog " + aAvatarName + u": " + aText);
 }
 
-void TzSectorScene::ShowBackPack() { UI()->HandleMouseUp(mbLeft, 0, -1000, -1000); }
+void TzSectorScene::ShowBackPack() {
+  fBackPack->Toggle();
+  UI()->HandleMouseUp(mbLeft, 0, -1000, -1000);
+}
 
 void TzSectorScene::ShowPDA() { UI()->HandleMouseUp(mbLeft, 0, -1000, -1000); }
 
-bool TzSectorScene::BackPackVisible() const { return false; }
+bool TzSectorScene::BackPackVisible() const { return fBackPack->Visible(); }
 
-void TzSectorScene::UpdateUI_Slots() {}
+void TzSectorScene::UpdateUI_Slots() { fBackPack->UpdateUI_Slots(); }
 
-TzEntity* TzSectorScene::DropInventoryItem(const TzString& aItemClassName, float, float, float, float) {
-  LogAdd(u"No item class to drop: " + aItemClassName);
-  return nullptr;
+TzEntity* TzSectorScene::DropInventoryItem(const TzString& aItemClassName, float aX, float aY, float aCount,
+                                           float aStatus) {
+  const TzInventoryItemClass itemClass = FindInventoryItemClass(aItemClassName);
+  if (!itemClass) {
+    LogAdd(u"No item class to drop: " + aItemClassName);
+    return nullptr;
+  }
+  if (!fWorld || !std::isfinite(aCount) || !std::isfinite(aStatus) || !std::isfinite(aX) || !std::isfinite(aY)) {
+    LogAdd(u"Item " + aItemClassName + u" not dropped: count " + FloatToStr(aCount) + u", status " +
+           FloatToStr(aStatus));
+    return nullptr;
+  }
+  TzInventoryItem* item = itemClass.Create(fWorld.get());
+  item->SetCount(aCount);
+  if (aStatus >= 0) item->SetStatus(aStatus);
+  TzEntity* entity = item->CreateEntity(false);
+  if (entity) entity->SetPosition({aX, aY});
+  return entity;
 }
+
+void TzSectorScene::ItemUsed(TzInventoryItemUsageMode aMode, const TzInventoryItemClass& aItemClass, float aCount,
+                             float aState) {
+  OnHeroInteractWithInventoryItem(aMode, aItemClass.Name(), aCount, aState);
+}
+
+void TzSectorScene::ItemDialog(const TzString& aAvatarName, const TzString& aText, float aDuration) {
+  ShowDialog(aAvatarName, aText, aDuration);
+}
+
+TzShadowEntity* TzSectorScene::ItemHero() const { return dynamic_cast<TzShadowEntity*>(fHero); }
 
 void TzSectorScene::LoadGameStatus() {
   if (!fHero) return;
@@ -248,7 +282,7 @@ void TzSectorScene::SaveGameStatus(TzSceneClass) {}
 
 void TzSectorScene::CreatePDA() {}
 
-void TzSectorScene::CreateBackPack() {}
+void TzSectorScene::CreateBackPack() { fBackPack->CreateBackPack(); }
 
 void TzSectorScene::LayOutRobot(float aX, float aY, TzEntityDirection) {
   LogAdd(u"No robot to lay out at " + FloatToStr(aX) + u", " + FloatToStr(aY));
@@ -276,6 +310,7 @@ void TzSectorScene::CreateStatusPanel() {
     fUIDamages[n] = icon;
     SetDamageIndicator(static_cast<TzDamageType>(n), 0);
   }
+  fBackPack->CreatePocketSlots(panel);
 }
 
 void TzSectorScene::SetBlinking(TzUI_Image* aControl, TzUI_BlinkingControlAnimation*& aBlink, bool aOn) {

@@ -10,12 +10,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "Items/zgInventory.h"
 #include "Physics/zPhysics.h"
 #include "Scene/zStdScene.h"
 #include "World/zEntity.h"
 #include "World/zWorldScene.h"
 
+class TzBackPack;
 class TzHero;
 class TzWalls;
 class TzUI_Image;
@@ -40,7 +43,7 @@ TzIndicatorLook HealthIndicatorLook(long double aRatio);
 // A damage icon's look at a damage value (white below 0.2 ... red from 0.8; blinking above 0.6).
 TzIndicatorLook DamageIndicatorLook(long double aValue);
 
-class TzSectorScene : public TzStdScene, public TzWorldScene {
+class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene {
  public:
   // aClassName is the name the level registers under; the sector's name is it without "TzsS_".
   explicit TzSectorScene(const TzString& aClassName);
@@ -106,6 +109,14 @@ class TzSectorScene : public TzStdScene, public TzWorldScene {
   void EmitAttackDust(float aX, float aY) override;
   void EmitAttackBlood(float aX, float aY, int32_t aColor) override;
 
+  // What items ask of the sector: the level hears of every use, lines go to ShowDialog.
+  void ItemUsed(TzInventoryItemUsageMode aMode, const TzInventoryItemClass& aItemClass, float aCount,
+                float aState) override;
+  void ItemDialog(const TzString& aAvatarName, const TzString& aText, float aDuration) override;
+  TzShadowEntity* ItemHero() const override;
+  // The pocket slots, the backpack window and their slots.
+  TzBackPack* BackPack() const { return fBackPack.get(); }
+
   // Registers a level class under its class name; a name registered twice keeps the first.
   static void Reg(const TzString& aClassName, TzSceneClass aClass);
 
@@ -149,6 +160,7 @@ class TzSectorScene : public TzStdScene, public TzWorldScene {
   TzUI_Image* fUIHealth = nullptr;
   bool fCanShowDialogs = true;
   TzString fSectorName;
+  std::unique_ptr<TzBackPack> fBackPack;
 
  private:
   // Starts or finishes the control's remembered blink.

@@ -57,11 +57,11 @@ struct Interaction {
 
 class ItemTestScene : public TzWorldScene, public TzItemScene {
  public:
-  void OnHeroInteractWithInventoryItem(TzInventoryItemUsageMode aMode, const TzInventoryItemClass& aItemClass,
-                                       float aCount, float aState) override {
+  void ItemUsed(TzInventoryItemUsageMode aMode, const TzInventoryItemClass& aItemClass, float aCount,
+                float aState) override {
     mInteractions.push_back({aMode, aItemClass.Name(), aCount, aState});
   }
-  void ShowDialog(const TzString& aAvatarName, const TzString& aText, float) override {
+  void ItemDialog(const TzString& aAvatarName, const TzString& aText, float) override {
     mDialogs.push_back(aAvatarName + u": " + aText);
   }
   TzShadowEntity* ItemHero() const override { return mHero; }
