@@ -55,6 +55,11 @@ void AddMusicFromArchive(const TzString& aArchiveName) {
 void TzsInit::Initializate() {
   TzStdScene::Initializate();
   fCounter = 0;
+  // The list as the earlier runs left it; what this scene loads joins it for the next run.
+  if (gRender) {
+    const auto& names = gRender->InitialCacheTextures();
+    fTextures.assign(names.begin(), names.end());
+  }
   if (FPSLabel()) FPSLabel()->Hide();
   UI()->SetDrawCursor(false);
   mUseEffectsForUILayer = false;
@@ -73,10 +78,6 @@ void TzsInit::Initializate() {
   fLoadingText->SetWordBreak(true);
   ShowRandomTip();
 
-  if (gRender) {
-    const auto& names = gRender->InitialCacheTextures();
-    fTextures.assign(names.begin(), names.end());
-  }
   fProgressGauge = TzUI_Object::Create<TzUI_Gauge>(UI()->MainModality());
   fProgressGauge->SetBounds({0, height - 90, 300, height - 74});
   fProgressGauge->SetAnchors(SetOf16({akBottom}));

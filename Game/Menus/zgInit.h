@@ -30,7 +30,7 @@ class TzsInit : public TzStdScene {
   int32_t fCounter = 0;
   TzUI_Label* fLoadingText = nullptr;
   TzUI_Gauge* fProgressGauge = nullptr;
-  // The renderer's list as it was when the scene started (loading may add names to it).
+  // The renderer's list as it was when the scene started (every load adds its name to it).
   std::vector<TzString> fTextures;
 };
 
