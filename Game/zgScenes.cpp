@@ -22,7 +22,8 @@
 #include "Slides/zgI_016.h"
 #include "Slides/zgI_017.h"
 #include "Slides/zgI_018.h"
-#include "Levels/zgStandIn.h"
+#include "Levels/zgS_0001.h"
+#include "Levels/zgTraining.h"
 #include "Scene/zScenes.h"
 
 namespace {
@@ -45,12 +46,12 @@ const TzGameScene kGameScenes[] = {
     {u"TzsI_015", SceneClassOf<TzsI_015>()}, {u"TzsI_016", SceneClassOf<TzsI_016>()},
     {u"TzsI_017", SceneClassOf<TzsI_017>()}, {u"TzsI_018", SceneClassOf<TzsI_018>()},
     {u"TzsAuthors", SceneClassOf<TzsAuthors>()}, {u"TzsHelp", SceneClassOf<TzsHelp>()},
+    {u"TzsTraining", SceneClassOf<TzsTraining>()},
 };
 
 }  // namespace
 
 void RegisterGameScenes() {
-  // Scenes still to come answer to their names until the real ones register over them.
-  RegisterStandInScenes();
   for (const TzGameScene& scene : kGameScenes) RegisterSceneClass(scene.Name, scene.Class);
+  TzSectorScene::Reg(u"TzsS_0001", SceneClassOf<TzsS_0001>());
 }

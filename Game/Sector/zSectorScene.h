@@ -128,6 +128,8 @@ class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene
   TzUI_Window_StatusPanel* StatusPanel() const { return fUIStatusPanel; }
   TzUI_Image* HealthBar() const { return fUIHealth; }
   TzUI_Image* DamageIcon(TzDamageType aDamageType) const { return fUIDamages[aDamageType]; }
+  bool HealthBlinks() const { return fHealthBlink != nullptr; }
+  bool DamageBlinks(TzDamageType aDamageType) const { return fDamageBlinks[aDamageType] != nullptr; }
   bool CanShowDialogs() const { return fCanShowDialogs; }
   float CameraMinX() const { return fCameraMinX; }
   float CameraMaxX() const { return fCameraMaxX; }
@@ -143,8 +145,8 @@ class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene
 
  protected:
   void CreateStatusPanel();
-  // The hero in the world.
-  TzEntity* CreateHero();
+  // The hero in the world (tests put a stand-in of their own here).
+  virtual TzEntity* CreateHero();
   void AskReturnToMenu();
   void ConfirmReturnToMenu(void* aSender);
 
@@ -164,7 +166,7 @@ class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene
 
  private:
   // Starts or finishes the control's remembered blink.
-  void SetBlinking(TzUI_Image* aControl, TzUI_BlinkingControlAnimation*& aBlink, bool aBlink_);
+  void SetBlinking(TzUI_Image* aControl, TzUI_BlinkingControlAnimation*& aBlink, bool aOn);
 
   std::array<TzUI_BlinkingControlAnimation*, kDamageTypeCount> fDamageBlinks{};
   TzUI_BlinkingControlAnimation* fHealthBlink = nullptr;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Core/zLangUtils.h"
-#include "Levels/zgStandIn.h"
+#include "zgScenes.h"
 #include "UI/zUI_Controls.h"
 #include "UI/zUI_Fonts.h"
 #include "UI/zUI_SkinControls.h"

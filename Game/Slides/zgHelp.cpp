@@ -1,6 +1,6 @@
 #include "Slides/zgHelp.h"
 
-#include "Levels/zgStandIn.h"
+#include "zgScenes.h"
 
 TzsHelp::TzsHelp()
     : TzgComicSlide({.In = {tkFade, 1}, .Effects = {.Noise = 0.03f, .Bloom = 0},

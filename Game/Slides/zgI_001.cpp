@@ -1,7 +1,7 @@
 #include "Slides/zgI_001.h"
 
 #include "Core/zLangUtils.h"
-#include "Levels/zgStandIn.h"
+#include "zgScenes.h"
 #include "UI/zUI_Controls.h"
 
 namespace {

@@ -187,18 +187,12 @@ TEST(SlidesRun, PageDownGivesTheNextSlideAndAnotherKeyTheFirstSector) {
   ASSERT_EQ(pageDown.ExitCode, 0) << pageDown.Stderr;
   EXPECT_LT(ReadShot(next.Dir() / "poem.png").Mean(), 40) << "the poem fades in from black";
   EXPECT_GT(ReadShot(next.Dir() / "next.png").Mean(), 220) << "no bright-in of the next slide";
-  EXPECT_TRUE(next.LogHas("Stand-in scene: TzsS_0001"));
+  EXPECT_TRUE(next.LogHas("Sector started: 0001"));
 
   const RunResult other = RunScene(skip, "TzsI_001",
-                             "wait 1s\nkey down Esc\nwait 1\nkey up Esc\nwait 3\nscreenshot sector.png\nquit\n");
+                             "wait 1s\nkey down Esc\nwait 1\nkey up Esc\nwait 3\nquit\n");
   ASSERT_EQ(other.ExitCode, 0) << other.Stderr;
-  EXPECT_TRUE(skip.LogHas("Stand-in scene: TzsS_0001"));
-  const Picture sector = ReadShot(skip.Dir() / "sector.png");
-  // Black, with the name in the middle.
-  const int w = kSmallW, h = kSmallH;
-  EXPECT_GT(sector.Count(w / 4, h / 2 - 30, w * 3 / 4, h / 2 + 30, IsLight), 100);
-  EXPECT_EQ(sector.Count(0, 0, w, h / 2 - 60, IsLight), 0);
-  EXPECT_EQ(sector.Count(0, h / 2 + 60, w, h, IsLight), 0);
+  EXPECT_TRUE(skip.LogHas("Sector started: 0001"));
 }
 
 TEST(SlidesRun, CreditsFirstLineRisesFiftyPixelsASecondFromBelowTheScreen) {

@@ -27,7 +27,7 @@
 #include "Slides/zgI_017.h"
 #include "Slides/zgI_018.h"
 #include "zgScenes.h"
-#include "Levels/zgStandIn.h"
+#include "Levels/zgS_0001.h"
 #include "Menus/zgGameMenu.h"
 #include "Platform/zpKeys.h"
 #include "Scene/SceneTestUtil.h"
@@ -40,7 +40,7 @@ using rtest::Near;
 namespace {
 
 constexpr float kStep = 0.05f;
-using FirstSector = TzgStandInOf<kFirstSectorScene>;
+using FirstSector = TzsS_0001;
 using GameMenu = TzsGameMenu;
 
 int gProbeBuilt = 0;
@@ -361,22 +361,4 @@ TEST_F(SlidesTest, PictureFillsTheViewWidthBetweenBlackBandsAndGrowsWithItsZoom)
   EXPECT_TRUE(Near(At(64, top), {255, 0, 0}, 2)) << top << ": " << At(64, top);
   EXPECT_TRUE(Near(At(64, bottom), {255, 0, 0}, 2)) << bottom << ": " << At(64, bottom);
   EXPECT_TRUE(Near(At(64, bottom + 2), {0, 0, 0}, 2)) << bottom << ": " << At(64, bottom + 2);
-}
-
-TEST_F(SlidesTest, AStandInLogsItsNameOnceAndAnyKeyEndsIt) {
-  for (const char16_t* name : {kFirstSectorScene}) {
-    fLog.clear();
-    fScenes->Clear();
-    TzScene* scene = fScenes->New(FindSceneClass(name));
-    auto* standIn = dynamic_cast<TzgStandInScene*>(scene);
-    ASSERT_NE(standIn, nullptr) << ToUtf8(name);
-    for (int i = 0; i < 20; ++i) fScenes->Update(kStep);
-    EXPECT_EQ(std::count(fLog.begin(), fLog.end(), TzString(u"Stand-in scene: ") + name), 1) << ToUtf8(name);
-    fScenes->DoKeyDown(VK_RETURN, 0);
-    EXPECT_FALSE(scene->IsDead());
-    fScenes->DoKeyUp(VK_RETURN, 0);
-    EXPECT_TRUE(scene->IsDead());
-    fScenes->Update(kStep);
-    EXPECT_EQ(fScenes->Count(), 0u) << "a stand-in has no successor";
-  }
 }
