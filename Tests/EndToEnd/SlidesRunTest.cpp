@@ -1,4 +1,4 @@
-// The comic, the credits and the stand-ins in the running game, driven by "-script" over a
+// The comic, the credits and the way into the first sector in the running game, driven by "-script" over a
 // small slide archive of patterned pictures made here: the bright-in, the subtitles' times,
 // Page Down and skipping, the credits' scroll, and repeatable frames.
 #include <gtest/gtest.h>
