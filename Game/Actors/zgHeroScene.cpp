@@ -1,6 +1,6 @@
 #include "Actors/zgHeroScene.h"
 
-#include "Levels/zgStandIn.h"
+#include "zgScenes.h"
 
 namespace HeroScene {
 
