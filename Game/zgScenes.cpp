@@ -2,6 +2,7 @@
 
 #include "Slides/zgAuthors.h"
 #include "Levels/zgDemo.h"
+#include "Levels/zgTestItems.h"
 #include "Menus/zgGameMenu.h"
 #include "Menus/zgInit.h"
 #include "Slides/zgHelp.h"
@@ -47,6 +48,7 @@ const TzGameScene kGameScenes[] = {
     {u"TzsI_017", SceneClassOf<TzsI_017>()}, {u"TzsI_018", SceneClassOf<TzsI_018>()},
     {u"TzsAuthors", SceneClassOf<TzsAuthors>()}, {u"TzsHelp", SceneClassOf<TzsHelp>()},
     {u"TzsTraining", SceneClassOf<TzsTraining>()},
+    {u"TzsTestItems", SceneClassOf<TzsTestItems>()},
 };
 
 }  // namespace

@@ -89,7 +89,7 @@ TzSectorScene::TzSectorScene(const TzString& aClassName)
 
 TzSectorScene::~TzSectorScene() = default;
 
-TzHero* TzSectorScene::Hero() const { return nullptr; }
+TzHero* TzSectorScene::Hero() const { return dynamic_cast<TzHero*>(fHero); }
 
 void TzSectorScene::Initializate() {
   TzStdScene::Initializate();
@@ -127,7 +127,7 @@ void TzSectorScene::Initializate() {
   LogAdd(u"Sector started: " + fSectorName);
 }
 
-TzEntity* TzSectorScene::CreateHero() { return nullptr; }
+TzEntity* TzSectorScene::CreateHero() { return fWorld->NewEntity<TzHero>(0, 0); }
 
 void TzSectorScene::AfterInitializate() { UpdateCamera(1.0f); }
 
