@@ -196,4 +196,6 @@ TzString zpNowDateTimeString() { return LocalDateTime(std::time(nullptr), true);
 
 TzString zpDateString(int64_t aUnixTime) { return LocalDateTime(static_cast<std::time_t>(aUnixTime), false); }
 
+TzString zpDateTimeString(int64_t aUnixTime) { return LocalDateTime(static_cast<std::time_t>(aUnixTime), true); }
+
 void zpShowSystemCursor(bool aShow) { SDL_ShowCursor(aShow ? SDL_ENABLE : SDL_DISABLE); }

@@ -50,3 +50,5 @@ TzString zpNowDateTimeString();
 // A modification time (seconds since the epoch) as a local date in the user's short date
 // format ("dd.mm.yyyy" under the C locale).
 TzString zpDateString(int64_t aUnixTime);
+// The same with the long time after one space, as zpNowDateTimeString.
+TzString zpDateTimeString(int64_t aUnixTime);
