@@ -24,6 +24,7 @@
 #include "Slides/zgI_017.h"
 #include "Slides/zgI_018.h"
 #include "Levels/zgS_0001.h"
+#include "Levels/zgTestWeather.h"
 #include "Levels/zgTraining.h"
 #include "Scene/zScenes.h"
 
@@ -49,6 +50,7 @@ const TzGameScene kGameScenes[] = {
     {u"TzsAuthors", SceneClassOf<TzsAuthors>()}, {u"TzsHelp", SceneClassOf<TzsHelp>()},
     {u"TzsTraining", SceneClassOf<TzsTraining>()},
     {u"TzsTestItems", SceneClassOf<TzsTestItems>()},
+    {u"TzsTestWeather", SceneClassOf<TzsTestWeather>()},
 };
 
 }  // namespace

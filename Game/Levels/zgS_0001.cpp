@@ -7,6 +7,7 @@
 #include "Core/zLog.h"
 #include "Render/zRender.h"
 #include "Resources/zSFS.h"
+#include "Sector/zgS_Weather.h"
 
 namespace {
 
@@ -119,10 +120,27 @@ void BuildSector0001Layout(TzSectorScene& aScene) {
   }
 }
 
+TzsS_0001::TzsS_0001() : TzSectorScene(u"TzsS_0001") {}
+
+TzsS_0001::~TzsS_0001() = default;
+
 void TzsS_0001::Initializate() {
   mWallsDist = kSector0001WallsDist;
   TzSectorScene::Initializate();
   BuildSector0001Layout(*this);
+  // Light rain and wind; no lightning.
+  fWeather = std::make_unique<TzSectorWeather>(this, 2 * mWallsDist, riLow, u"0001:BK3r.png", wiLow);
+  fWeather->Rain().mLightningIntensivity = riLow;
+}
+
+void TzsS_0001::Update(float aTimeDelta) {
+  TzSectorScene::Update(aTimeDelta);
+  if (fWeather) fWeather->Update(aTimeDelta);
+}
+
+void TzsS_0001::Finalizate() {
+  fWeather.reset();
+  TzSectorScene::Finalizate();
 }
 
 void TzsS_0001::CreateBounds() {

@@ -2,7 +2,11 @@
 // spot light and the parallax pictures. The story comes with the level scripts.
 #pragma once
 
+#include <memory>
+
 #include "Sector/zSectorScene.h"
+
+class TzSectorWeather;
 
 // Half width of the street's play area.
 constexpr float kSector0001WallsDist = 14.05f;
@@ -16,7 +20,15 @@ void BuildSector0001Layout(TzSectorScene& aScene);
 
 class TzsS_0001 : public TzSectorScene {
  public:
-  TzsS_0001() : TzSectorScene(u"TzsS_0001") {}
+  TzsS_0001();
+  ~TzsS_0001() override;
   void Initializate() override;
+  void Finalizate() override;
+  void Update(float aTimeDelta) override;
   void CreateBounds() override;
+
+  TzSectorWeather* Weather() const { return fWeather.get(); }
+
+ private:
+  std::unique_ptr<TzSectorWeather> fWeather;
 };

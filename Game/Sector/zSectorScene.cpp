@@ -11,6 +11,9 @@
 #include "Objects/zgWorldObjects.h"
 #include "Platform/zpKeys.h"
 #include "Render/zRender.h"
+#include "Sector/zgDialog.h"
+#include "Sector/zgPDA.h"
+#include "Sector/zgS_Part_Utils.h"
 #include "Theme/zgTheme.h"
 #include "UI/zUI_Animation.h"
 #include "UI/zUI_Controls.h"
@@ -115,6 +118,8 @@ void TzSectorScene::Initializate() {
   CreateStatusPanel();
   CreateBackPack();
   CreatePDA();
+  fDialogs = std::make_unique<TzDialogs>(UI());
+  fParticles = std::make_unique<TzSectorParticles>(this);
   SetMainLayer(Sprites_Main());
   fWorld = std::make_unique<TzWorld>(this);
   fHero = CreateHero();
@@ -132,10 +137,15 @@ TzEntity* TzSectorScene::CreateHero() { return fWorld->NewEntity<TzHero>(0, 0); 
 void TzSectorScene::AfterInitializate() { UpdateCamera(1.0f); }
 
 void TzSectorScene::Finalizate() {
-  // The world goes before the UI: entities that still talk to the panel find it alive.
+  // The lines and the PDA go before the world, the world before the UI: entities that still
+  // talk to the panel find it alive.
+  fDialogs.reset();
+  fPDAObj.reset();
+  fUIPDA = nullptr;
   fHero = nullptr;
   fWalls = nullptr;
   fWorld.reset();
+  fParticles.reset();
   fUIStatusPanel = nullptr;
   fUIHealth = nullptr;
   fUIDamages.fill(nullptr);
@@ -145,6 +155,7 @@ void TzSectorScene::Finalizate() {
 }
 
 void TzSectorScene::Update(float aTimeDelta) {
+  fDialogs->Update(aTimeDelta);
   const float step = Paused() ? 0 : aTimeDelta;
   fWorld->Update(step);
   UpdateCamera(step);
@@ -225,8 +236,10 @@ void TzSectorScene::ShowDialog(const TzString& aAvatarName, const TzString& aTex
   ShowDeathDialog(aAvatarName, aText, aDuration);
 }
 
-void TzSectorScene::ShowDeathDialog(const TzString& aAvatarName, const TzString& aText, float) {
+void TzSectorScene::ShowDeathDialog(const TzString& aAvatarName, const TzString& aText, float aDuration) {
   LogAdd(u"Dialog " + aAvatarName + u": " + aText);
+  if (fPDAObj) fPDAObj->AddDialog(aAvatarName, aText);
+  if (fCanShowDialogs && fDialogs) fDialogs->Add(aAvatarName, aText, aDuration);
 }
 
 void TzSectorScene::ShowBackPack() {
@@ -234,7 +247,10 @@ void TzSectorScene::ShowBackPack() {
   UI()->HandleMouseUp(mbLeft, 0, -1000, -1000);
 }
 
-void TzSectorScene::ShowPDA() { UI()->HandleMouseUp(mbLeft, 0, -1000, -1000); }
+void TzSectorScene::ShowPDA() {
+  if (fPDAObj) fPDAObj->ToggleVisibility();
+  UI()->HandleMouseUp(mbLeft, 0, -1000, -1000);
+}
 
 bool TzSectorScene::BackPackVisible() const { return fBackPack->Visible(); }
 
@@ -280,7 +296,17 @@ void TzSectorScene::LoadGameStatus() {
 
 void TzSectorScene::SaveGameStatus(TzSceneClass) {}
 
-void TzSectorScene::CreatePDA() {}
+void TzSectorScene::CreatePDA() {
+  fUIPDA = TzUI_Object::Create<TzUI_Window_PDA>(UI()->CurrentModality());
+  fUIPDA->SetAnchors(SetOf16({akTop, akRight}));
+  fUIPDA->SetLeft(std::floor((UI()->Size().X - fUIPDA->Width()) / 2));
+  fUIPDA->SetTop(10);
+  if (fBackPack && fBackPack->Window()) fUIPDA->SetFlags(fBackPack->Window()->Flags());
+  fUIPDA->AddFlags(SetOf16({ofHideOnClose}));
+  fUIPDA->SetVisible(false);
+  fPDAObj = std::make_unique<TzPDA>(fUIPDA, this, PDAMapClassOf<TzPDAMap_00>(), fSectorName,
+                                    gApp ? gApp->SaveDir() : TzString());
+}
 
 void TzSectorScene::CreateBackPack() { fBackPack->CreateBackPack(); }
 
@@ -354,13 +380,19 @@ void TzSectorScene::EndScene(TzSceneClass aNextScene) {
 }
 
 void TzSectorScene::EmitWaterSplash(float aX, float aY, uint8_t aZOrder, float aWidth) {
-  TzWorldScene::EmitWaterSplash(aX, aY, aZOrder, aWidth);
+  if (fParticles) fParticles->EmitWaterContact({aX, aY}, aWidth, aZOrder);
 }
 
-void TzSectorScene::EmitAttackDust(float aX, float aY) { TzWorldScene::EmitAttackDust(aX, aY); }
+void TzSectorScene::EmitAttackDust(float aX, float aY) {
+  if (fParticles) fParticles->EmitAttackDust({aX, aY});
+}
 
 void TzSectorScene::EmitAttackBlood(float aX, float aY, int32_t aColor) {
-  TzWorldScene::EmitAttackBlood(aX, aY, aColor);
+  if (fParticles) fParticles->EmitAttackBlood({aX, aY}, aColor >= bcRed && aColor <= bcBlue ? static_cast<TzBloodColor>(aColor) : bcRed);
+}
+
+void TzSectorScene::EmitAcid(float aX, float aY) {
+  if (fParticles) fParticles->EmitAcid({aX, aY});
 }
 
 void TzSectorScene::Reg(const TzString& aClassName, TzSceneClass aClass) {

@@ -19,6 +19,10 @@
 #include "World/zWorldScene.h"
 
 class TzBackPack;
+class TzDialogs;
+class TzPDA;
+class TzSectorParticles;
+class TzUI_Window_PDA;
 class TzHero;
 class TzWalls;
 class TzUI_Image;
@@ -104,10 +108,11 @@ class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene
   b2Fixture* AddWall(TzFixtureMaterial aMaterial, bool aAcceptShadows, float aX, float aY, float aWidth,
                      float aHeight, float aAngle, TzFixtureMembrane aMembrane);
 
-  // The world's one-shot effects; the sector's particles take them over when they come.
+  // The world's one-shot effects, shown by the sector's particles.
   void EmitWaterSplash(float aX, float aY, uint8_t aZOrder, float aWidth) override;
   void EmitAttackDust(float aX, float aY) override;
   void EmitAttackBlood(float aX, float aY, int32_t aColor) override;
+  void EmitAcid(float aX, float aY) override;
 
   // What items ask of the sector: the level hears of every use, lines go to ShowDialog.
   void ItemUsed(TzInventoryItemUsageMode aMode, const TzInventoryItemClass& aItemClass, float aCount,
@@ -116,6 +121,11 @@ class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene
   TzShadowEntity* ItemHero() const override;
   // The pocket slots, the backpack window and their slots.
   TzBackPack* BackPack() const { return fBackPack.get(); }
+  TzDialogs* Dialogs() const { return fDialogs.get(); }
+  TzPDA* PDA() const { return fPDAObj.get(); }
+  TzUI_Window_PDA* PDAWindow() const { return fUIPDA; }
+  // The sector's one-shot effects; null before Initializate and after Finalizate.
+  TzSectorParticles* Particles() const { return fParticles.get(); }
 
   // Registers a level class under its class name; a name registered twice keeps the first.
   static void Reg(const TzString& aClassName, TzSceneClass aClass);
@@ -163,6 +173,10 @@ class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene
   bool fCanShowDialogs = true;
   TzString fSectorName;
   std::unique_ptr<TzBackPack> fBackPack;
+  std::unique_ptr<TzDialogs> fDialogs;
+  std::unique_ptr<TzPDA> fPDAObj;
+  TzUI_Window_PDA* fUIPDA = nullptr;  // owned by the UI, which outlives the PDA
+  std::unique_ptr<TzSectorParticles> fParticles;
 
  private:
   // Starts or finishes the control's remembered blink.
