@@ -81,11 +81,6 @@ bool IsBlowState(int32_t aState) { return aState >= 100 && aState <= 109; }
 
 const TzInputCommandInfo kNoCommand{};
 
-TzEntityClass& RobotClass() {
-  static TzEntityClass robot;
-  return robot;
-}
-
 // The two lines of the death sequence.
 constexpr char16_t kHeroName[] = u"Brann";
 constexpr char16_t kSecondHeroName[] = u"Tilde";
@@ -96,8 +91,6 @@ constexpr float kDeathAnswerDelay = 5;
 constexpr float kDeathFadeOut = 3;
 
 }  // namespace
-
-void TzHero::SetRobotClass(const TzEntityClass& aClass) { RobotClass() = aClass; }
 
 TzHero::TzHero(TzObject* aParent) : TzCharacterEntity(aParent), fItemSeam(std::make_unique<TzHeroItemSeam>()) {
   InitHealth(100, -1);
@@ -709,9 +702,4 @@ void TzHero::LayOutItem() { ChangeState(28, fDirection); }
 
 bool TzHero::HaveObjectAhead() { return fObjectAheadClosest.Distance < 0.8f; }
 
-void TzHero::LayOutRobot() {
-  const TzEntityClass& robotClass = RobotClass();
-  if (!robotClass || !fWorld) return;
-  TzEntity* robot = fWorld->NewEntity(robotClass, fPosition.X, fPosition.Y - 0.5f);
-  if (robot && fDirection == edLeft) robot->TurnLeft();
-}
+void TzHero::LayOutRobot() { HeroScene::LayOutRobot(fScene, fPosition.X, fPosition.Y - 0.5f, fDirection); }

@@ -32,8 +32,7 @@ class TzHero : public TzCharacterEntity {
   void LayOutItem() override;
   bool HaveObjectAhead() override;
 
-  // Puts the companion robot at (x, y - 0.5), facing as the hero faces. Needs the robot class
-  // (SetRobotClass); without one nothing happens.
+  // Asks the scene for the companion robot at (x, y - 0.5), facing as the hero faces.
   void LayOutRobot();
   // Adds aDamageValue (negative heals) to the level of a damage type.
   void DoDamage(TzDamageType aDamageType, long double aDamageValue);
@@ -74,8 +73,6 @@ class TzHero : public TzCharacterEntity {
   TzHeroItemSeam& ItemSeam() const { return *fItemSeam; }
   // Where the commands are read; the engine's input by default. Tests hand in their own.
   void SetCommandsInfo(const TzInputCommandsInfo* aInfo) { fCommandsInfo = aInfo; }
-  // The class LayOutRobot creates; the game sets it at start.
-  static void SetRobotClass(const TzEntityClass& aClass);
 
  private:
   const TzInputCommandInfo& Info(TzInputCommand aCommand) const;

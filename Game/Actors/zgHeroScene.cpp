@@ -30,4 +30,8 @@ void StartDeathEffect(TzWorldScene*) {}
 void SayDeathLine(TzWorldScene*, const TzString&, const TzString&, float) {}
 TzSceneClass GameMenuClass() { return FindSceneClass(kGameMenuScene); }
 
+void LayOutRobot(TzWorldScene* aScene, float aX, float aY, TzEntityDirection aDirection) {
+  if (TzSectorScene* sector = Sector(aScene)) sector->LayOutRobot(aX, aY, aDirection);
+}
+
 }  // namespace HeroScene

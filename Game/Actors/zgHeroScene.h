@@ -22,5 +22,7 @@ void StartDeathEffect(TzWorldScene* aScene);
 void SayDeathLine(TzWorldScene* aScene, const TzString& aAvatarName, const TzString& aText, float aDuration);
 // Where the scene goes once the hero has died.
 TzSceneClass GameMenuClass();
+// The companion robot at (aX, aY), facing aDirection.
+void LayOutRobot(TzWorldScene* aScene, float aX, float aY, TzEntityDirection aDirection);
 
 }  // namespace HeroScene

@@ -127,11 +127,6 @@ class Stone : public TzShadowEntity {
   }
 };
 
-class Robot : public Stone {
- public:
-  using Stone::Stone;
-};
-
 class HeroTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -856,22 +851,4 @@ TEST_F(HeroTest, WorldEndsMidThrow) {
   fWorld.reset();
   EXPECT_FALSE(sprite->mOnFrame);
   for (int i = 0; i < 30; ++i) fLayer->Draw(kDt);
-}
-
-TEST_F(HeroTest, LayOutRobotBesideTheHero) {
-  NewHero();
-  fHero->LayOutRobot();  // no robot class yet: nothing
-  std::vector<TzObject*> robots;
-  fWorld->EnumObjects(&IsInstanceOf<Robot>, robots);
-  EXPECT_TRUE(robots.empty());
-  TzHero::SetRobotClass(EntityClass<Robot>());
-  fHero->TurnLeft();
-  fHero->LayOutRobot();
-  TzHero::SetRobotClass({});
-  fWorld->EnumObjects(&IsInstanceOf<Robot>, robots);
-  ASSERT_EQ(robots.size(), 1u);
-  auto* robot = static_cast<Robot*>(robots[0]);
-  EXPECT_NEAR(robot->Position().X, fHero->Position().X, 1e-4f);
-  EXPECT_NEAR(robot->Position().Y, fHero->Position().Y - 0.5f, 1e-4f);
-  EXPECT_EQ(robot->Direction(), edLeft);
 }
