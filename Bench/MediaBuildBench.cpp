@@ -1,7 +1,7 @@
 // Building the media archives from clean: the first wave's archives (effects, sounds, music)
-// against this wave's (interface, comic, objects, items, characters), each with two threads,
-// side by side in one run. Compare the two times; the second should stay within three times
-// the first.
+// against the second wave's (interface, comic, objects, items, characters) and the seven
+// sectors' pictures, each with two threads, side by side in one run. Compare the times: the
+// second should stay within three times the first, the sectors within 1.5 times the second.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -34,8 +34,16 @@ void BM_SecondWaveArchives(benchmark::State& aState) {
   BuildArchives(aState, archives);
 }
 
+void BM_SectorArchives(benchmark::State& aState) {
+  std::vector<std::string> archives;
+  for (const char* a : {"0001", "0002", "0003", "0004", "0005", "0006", "0007"})
+    if (fs::is_directory(fs::path(VORLAN_SOURCE_DIR) / "Content" / a)) archives.push_back(a);
+  BuildArchives(aState, archives);
+}
+
 BENCHMARK(BM_FirstWaveArchives)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_SecondWaveArchives)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SectorArchives)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -965,6 +965,14 @@ TEST(ContentPictures, MenuPicturesAreOneSceneDarkAndLit) {
   EXPECT_GT(MeanLuminance(lit), 1.5 * MeanLuminance(dark)) << "lit by the lightning";
   const Picture logo = MemberPicture("Misc", "Logo\\logo.jpg");
   EXPECT_GT(logo.Width, logo.Height);
+  // Drawn as wide as the view, its top at the view's top: no bar below it down to 5:4.
+  EXPECT_LE(dark.Width, dark.Height * 5 / 4) << "a bar shows below the picture at 5:4";
+  // The menu window (351 x 449 at the bottom left) stands on a calm part of both pictures.
+  for (const Picture* pic : {&dark, &lit}) {
+    const double under = LuminanceSpread(*pic, 0, pic->Height * 2 / 5, pic->Width * 27 / 100, pic->Height);
+    const double whole = LuminanceSpread(*pic, 0, 0, pic->Width, pic->Height);
+    EXPECT_LT(under, 0.5 * whole) << (pic == &dark ? "Menu_1" : "Menu_2");
+  }
 }
 
 TEST(ContentSounds, EverySoundIsAudibleAndNotClipped) {
@@ -1700,3 +1708,14 @@ TEST_P(SectorComposition, EveryWindowShapeAndCameraExtremeIsCovered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sectors, SectorComposition, ::testing::ValuesIn(SectorNames()));
+
+// A sector built again with one thread gives the bytes the build made with two.
+TEST(ContentDeterminism, ASectorBuiltAgainWithOneThreadIsTheSame) {
+  TempDir tmp;
+  const fs::path out = tmp.Path() / "0002.sfs";
+  std::string log;
+  ASSERT_EQ(RunMediabuild("--build " + Quote(kSourceDir / "Content" / "0002") + " " + Quote(out) + " --jobs 1", &log), 0) << log;
+  const std::vector<uint8_t> again = ReadBytes(out);
+  EXPECT_GT(again.size(), 100000u);
+  EXPECT_TRUE(again == ReadBytes(kMediaDir / "0002.sfs")) << "0002 differs";
+}

@@ -25,7 +25,7 @@ struct TzAspect {
   const char* Name;
   double Ratio;
 };
-constexpr TzAspect kAspects[] = {{"5x4", 5.0 / 4}, {"4x3", 4.0 / 3}, {"16x9", 16.0 / 9}, {"21x9", kMbWidestAspect}};
+constexpr TzAspect kAspects[] = {{"5x4", kMbAspects[0]}, {"4x3", kMbAspects[1]}, {"16x9", kMbAspects[2]}, {"21x9", kMbAspects[3]}};
 
 // Every picture of an archive folder, made as the build makes it.
 std::map<std::string, TzMbImage> Pictures(const fs::path& aDir) {
@@ -186,7 +186,7 @@ std::vector<std::string> CutEdges(const TzMbLayout& aLayout, const std::map<std:
   for (const TzMbLayoutPicture& p : aLayout.Pictures) {
     if (p.Layer != TzMbLayer::ForegroundFar && p.Layer != TzMbLayer::ForegroundNear) continue;
     const TzMbImage& img = aPictures.at(p.Member);
-    const double half = aLayout.VisibleHalfWidth(p.Layer, kMbWidestAspect);
+    const double half = aLayout.VisibleHalfWidth(p.Layer);
     struct Side {
       const char* Name;
       bool Shown;

@@ -113,9 +113,14 @@ double TzMbLayout::CameraX(double aAspect, bool aRight) const {
   return x;
 }
 
-double TzMbLayout::VisibleHalfWidth(TzMbLayer aLayer, double aAspect) const {
-  const double s = MbParallax(aLayer), w = 5 * aAspect;
-  return std::max(std::abs(s * CameraX(aAspect, false) - w), std::abs(s * CameraX(aAspect, true) + w));
+double TzMbLayout::VisibleHalfWidth(TzMbLayer aLayer) const {
+  const double s = MbParallax(aLayer);
+  double half = 0;
+  for (double aspect : kMbAspects) {
+    const double w = 5 * aspect;
+    half = std::max({half, std::abs(s * CameraX(aspect, false) - w), std::abs(s * CameraX(aspect, true) + w)});
+  }
+  return half;
 }
 
 TzMbLayout MbReadLayout(const fs::path& aDir) {
@@ -229,10 +234,10 @@ TzMbLayout MbReadLayout(const fs::path& aDir) {
   if (layout.OwnFloor && !groundGiven) throw std::runtime_error(layout.File + ": an own floor needs a \"ground Y\" line");
   if (!layout.OwnFloor && !groundGiven) layout.Ground = layout.Floor - 0.5;
   if (layout.SkyWidth <= 0) layout.SkyWidth = 2 * layout.WallsDist;
-  // Pictures and spots stay where some window can show them: x within what their layer shows
-  // at the widest window, one unit to spare; y within the view, one unit to spare.
+  // Pictures and spots stay where some window can show them: x within what their layer shows,
+  // one unit to spare; y within the view, one unit to spare.
   for (const TzMbLayoutPicture& p : layout.Pictures) {
-    const double half = layout.VisibleHalfWidth(p.Layer, kMbWidestAspect) + 1;
+    const double half = layout.VisibleHalfWidth(p.Layer) + 1;
     if (p.Left() < -half || p.Right() > half || p.Top() < -6 || p.Bottom() > 6)
       throw std::runtime_error(layout.File + ":" + std::to_string(p.Line) + ": " + p.Member + " spans x " + Fmt(p.Left()) + ".." +
                                Fmt(p.Right()) + ", y " + Fmt(p.Top()) + ".." + Fmt(p.Bottom()) + "; its layer shows x " +

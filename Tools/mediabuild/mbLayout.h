@@ -72,17 +72,18 @@ struct TzMbLayout {
   const TzMbLayoutPicture* Picture(const std::string& aMember) const;
   // Every surface that takes drawn shadows, with the floor first (own floors are walls).
   std::vector<TzMbLayoutWall> ShadowSurfaces() const;
-  // Half of the x range a layer shows at the widest window (21:9) at both camera extremes.
-  double VisibleHalfWidth(TzMbLayer aLayer, double aAspect) const;
+  // Half of the x range a layer shows, over every window shape from 5:4 to 21:9 and both
+  // camera extremes.
+  double VisibleHalfWidth(TzMbLayer aLayer) const;
   // The camera's x at the left (aRight false) or right extreme for a window of aAspect.
   double CameraX(double aAspect, bool aRight) const;
 };
 
-// Widest window the art is made for.
-constexpr double kMbWidestAspect = 21.0 / 9.0;
+// The window shapes the art is made for, narrowest to widest.
+constexpr double kMbAspects[] = {5.0 / 4.0, 4.0 / 3.0, 16.0 / 9.0, 21.0 / 9.0};
 
 // Reads and checks <aDir>/layout.txt; throws std::runtime_error "file:line: ..." on a bad line,
-// a picture or spot outside the sector, or a missing D.
+// a picture outside what its layer can show, a spot outside the play area, or a missing D.
 TzMbLayout MbReadLayout(const std::filesystem::path& aDir);
 // The pictures of a built archive against its layout: every layout picture made, at its size;
 // a #L1 picture with alpha only 0 or 255; a mask with pixels to emit from. aMembers: every

@@ -373,68 +373,9 @@ TzMbImage SkyBolt(const TzMbJob& aJob) {
 
 // ---- logo and menu ----
 
-// The night street: sky, clouds, a ruined skyline with a few warm windows, a street lamp and
-// wet ground. aLit adds the lightning flash: a bolt, a bright sky and cold rim light.
-TzMbImage NightScene(const TzMbJob& aJob) {
-  const int w = aJob.Params.Int("width", 1280), h = aJob.Params.Int("height", 960);
-  const bool lit = aJob.Params.Int("lit", 0) != 0;
-  const uint64_t seed = ShapeSeed(aJob);
-  TzNoise noise(seed);
-  TzMbRandom r(seed);
-  TzCairo c(w, h);
-  cairo_t* cr = c.Cr;
-  const double horizon = h * 0.72;
-  // Sky.
-  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, horizon);
-  if (lit) {
-    cairo_pattern_add_color_stop_rgb(sky, 0, 0.30, 0.32, 0.50);
-    cairo_pattern_add_color_stop_rgb(sky, 1, 0.62, 0.62, 0.78);
-  } else {
-    cairo_pattern_add_color_stop_rgb(sky, 0, 0.02, 0.03, 0.07);
-    cairo_pattern_add_color_stop_rgb(sky, 1, 0.08, 0.10, 0.18);
-  }
-  cairo_set_source(cr, sky);
-  cairo_paint(cr);
-  cairo_pattern_destroy(sky);
-  // Clouds, painted as a soft noise layer.
-  {
-    cairo_surface_t* clouds = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, static_cast<int>(horizon));
-    unsigned char* data = cairo_image_surface_get_data(clouds);
-    const int stride = cairo_image_surface_get_stride(clouds);
-    for (int y = 0; y < static_cast<int>(horizon); ++y)
-      for (int x = 0; x < w; ++x) {
-        const double n = noise.Fbm(x / 260.0, y / 120.0, 5);
-        const double a = MbClamp((n + 0.1) * 1.6, 0.0, 1.0) * (lit ? 0.6 : 0.5);
-        const double br = lit ? 0.85 : 0.16;
-        const uint8_t A = static_cast<uint8_t>(a * 255), C = static_cast<uint8_t>(a * br * 255);
-        const uint8_t B = static_cast<uint8_t>(a * (br + 0.06) * 255 > 255 ? 255 : a * (br + 0.06) * 255);
-        reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride)[x] =
-            (static_cast<uint32_t>(A) << 24) | (static_cast<uint32_t>(C) << 16) | (static_cast<uint32_t>(C) << 8) | B;
-      }
-    cairo_surface_mark_dirty(clouds);
-    cairo_set_source_surface(cr, clouds, 0, 0);
-    cairo_paint(cr);
-    cairo_surface_destroy(clouds);
-  }
-  if (lit) {  // the bolt
-    std::vector<std::pair<double, double>> pts;
-    const double bx = w * 0.68;
-    pts.emplace_back(bx, 0);
-    Bolt(cr, r, bx, 0, bx - w * 0.06, horizon * 0.85, w * 0.05, 7, pts);
-    for (int pass = 0; pass < 4; ++pass) {
-      cairo_set_source_rgba(cr, 0.85, 0.9, 1.0, pass == 3 ? 1.0 : 0.15);
-      cairo_set_line_width(cr, pass == 3 ? 2.5 : 24.0 - pass * 7);
-      cairo_move_to(cr, pts[0].first, pts[0].second);
-      for (auto& pt : pts) cairo_line_to(cr, pt.first, pt.second);
-      cairo_stroke(cr);
-    }
-  } else {
-    TzMbRandom keep(seed);  // keep the random sequence of both pictures in step
-    std::vector<std::pair<double, double>> pts;
-    Bolt(cr, keep, 0, 0, 1, 1, 1, 7, pts);
-    r = keep;
-  }
-  // Skyline: two rows of broken buildings; the far row lighter.
+// Two rows of broken buildings on a horizon, the far row lighter, a few warm windows; aLit
+// gives them the flash's cold rim.
+void SkylineRows(cairo_t* cr, TzMbRandom& r, int w, int h, double horizon, bool lit) {
   for (int row = 0; row < 2; ++row) {
     double x = -20;
     const double base = horizon + row * h * 0.05;
@@ -472,8 +413,88 @@ TzMbImage NightScene(const TzMbJob& aJob) {
       x += bw + r.Range(-10, 25);
     }
   }
+}
+
+
+// The night street: sky, clouds, a ruined skyline with a few warm windows, a street lamp and
+// wet ground. aLit adds the lightning flash: a bolt, a bright sky and cold rim light.
+TzMbImage NightScene(const TzMbJob& aJob) {
+  const int w = aJob.Params.Int("width", 1280), h = aJob.Params.Int("height", 960);
+  const bool lit = aJob.Params.Int("lit", 0) != 0;
+  const uint64_t seed = ShapeSeed(aJob);
+  TzNoise noise(seed);
+  TzMbRandom r(seed);
+  TzCairo c(w, h);
+  cairo_t* cr = c.Cr;
+  const double horizon = h * 0.66;
+  // Sky.
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, horizon);
+  if (lit) {
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.30, 0.32, 0.50);
+    cairo_pattern_add_color_stop_rgb(sky, 1, 0.62, 0.62, 0.78);
+  } else {
+    cairo_pattern_add_color_stop_rgb(sky, 0, 0.02, 0.03, 0.07);
+    cairo_pattern_add_color_stop_rgb(sky, 1, 0.08, 0.10, 0.18);
+  }
+  cairo_set_source(cr, sky);
+  cairo_paint(cr);
+  cairo_pattern_destroy(sky);
+  // Clouds, painted as a soft noise layer.
+  {
+    cairo_surface_t* clouds = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, static_cast<int>(horizon));
+    unsigned char* data = cairo_image_surface_get_data(clouds);
+    const int stride = cairo_image_surface_get_stride(clouds);
+    for (int y = 0; y < static_cast<int>(horizon); ++y)
+      for (int x = 0; x < w; ++x) {
+        const double n = noise.Fbm(x / 260.0, y / 120.0, 5);
+        const double a = MbClamp((n + 0.1) * 1.6, 0.0, 1.0) * (lit ? 0.6 : 0.5);
+        const double br = lit ? 0.85 : 0.16;
+        const uint8_t A = static_cast<uint8_t>(a * 255), C = static_cast<uint8_t>(a * br * 255);
+        const uint8_t B = static_cast<uint8_t>(a * (br + 0.06) * 255 > 255 ? 255 : a * (br + 0.06) * 255);
+        reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride)[x] =
+            (static_cast<uint32_t>(A) << 24) | (static_cast<uint32_t>(C) << 16) | (static_cast<uint32_t>(C) << 8) | B;
+      }
+    cairo_surface_mark_dirty(clouds);
+    cairo_set_source_surface(cr, clouds, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(clouds);
+  }
+  if (lit) {  // the bolt
+    std::vector<std::pair<double, double>> pts;
+    const double bx = w * 0.6;
+    pts.emplace_back(bx, 0);
+    Bolt(cr, r, bx, 0, bx - w * 0.06, horizon * 0.85, w * 0.05, 7, pts);
+    for (int pass = 0; pass < 4; ++pass) {
+      cairo_set_source_rgba(cr, 0.85, 0.9, 1.0, pass == 3 ? 1.0 : 0.15);
+      cairo_set_line_width(cr, pass == 3 ? 2.5 : 24.0 - pass * 7);
+      cairo_move_to(cr, pts[0].first, pts[0].second);
+      for (auto& pt : pts) cairo_line_to(cr, pt.first, pt.second);
+      cairo_stroke(cr);
+    }
+  } else {
+    TzMbRandom keep(seed);  // keep the random sequence of both pictures in step
+    std::vector<std::pair<double, double>> pts;
+    Bolt(cr, keep, 0, 0, 1, 1, 1, 7, pts);
+    r = keep;
+  }
+  SkylineRows(cr, r, w, h, horizon, lit);
+  // The corner of a near house fills the lower left, flat and dark, where the menu stands.
+  cairo_move_to(cr, 0, h * 0.3);
+  cairo_line_to(cr, w * 0.2, h * 0.33);
+  cairo_line_to(cr, w * 0.22, h * 0.36);
+  cairo_line_to(cr, w * 0.3, h * 0.37);
+  cairo_line_to(cr, w * 0.3, h);
+  cairo_line_to(cr, 0, h);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, lit ? 0.05 : 0.012, lit ? 0.055 : 0.014, lit ? 0.08 : 0.02);
+  cairo_fill(cr);
+  cairo_move_to(cr, w * 0.3, h * 0.37);
+  cairo_line_to(cr, w * 0.3, h);
+  cairo_set_source_rgba(cr, lit ? 0.7 : 0.55, lit ? 0.78 : 0.65, 1.0, lit ? 0.5 : 0.15);
+  cairo_set_line_width(cr, 2.0);
+  cairo_stroke(cr);
   // Street lamp with its pool of warm light.
-  const double lx = w * 0.22, ly = h * 0.58;
+  const double lx = w * 0.72, ly = h * 0.56;
   cairo_set_source_rgb(cr, 0.02, 0.02, 0.03);
   cairo_rectangle(cr, lx - 4, ly, 8, h - ly);
   cairo_fill(cr);
@@ -509,7 +530,8 @@ TzMbImage NightScene(const TzMbJob& aJob) {
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (int i = 0; i < 1500; ++i) {
     const double x = r.Range(0, w), y = r.Range(0, h), len = r.Range(12, 40);
-    cairo_set_source_rgba(cr, 0.7, 0.8, 1.0, r.Range(0.05, lit ? 0.35 : 0.2));
+    const double calm = x < w * 0.32 && y > h * 0.3 ? 0.25 : 1.0;  // faint before the house corner
+    cairo_set_source_rgba(cr, 0.7, 0.8, 1.0, r.Range(0.05, lit ? 0.35 : 0.2) * calm);
     cairo_set_line_width(cr, r.Range(0.6, 1.4));
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x - len * 0.15, y + len);
@@ -578,6 +600,7 @@ TzMbImage Logo(const TzMbJob& aJob) {
   cairo_set_source_rgb(cr, 1.0, 0.86, 0.6);
   cairo_set_line_width(cr, cellW * 0.14);
   cairo_stroke(cr);
+  SkylineRows(cr, r, w, h, h * 1.02, false);  // the ruined city under the name
   // A thin cold line under the name.
   cairo_set_source_rgba(cr, 0.55, 0.7, 1.0, 0.7);
   cairo_set_line_width(cr, 2.0);

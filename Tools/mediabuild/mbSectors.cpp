@@ -86,8 +86,8 @@ struct TzFacade {
 
 // The row of facades behind a near picture, from its member name only (the rain mask needs the
 // same roofs as the picture).
-std::vector<TzFacade> Facades(const TzMbLayoutPicture& aPic, double aLowest) {
-  TzMbRandom r(MbHash("facades:" + aPic.Member));
+std::vector<TzFacade> Facades(const TzMbLayout& aLayout, const TzMbLayoutPicture& aPic, double aLowest) {
+  TzMbRandom r(MbHash("facades:" + aLayout.File + ":" + aPic.Member));
   std::vector<TzFacade> out;
   const double top = aPic.Top() + 0.15;
   double x = std::floor(aPic.Left() / 2.0) * 2.0 - r.Range(0, 2);
@@ -113,7 +113,7 @@ struct TzPainter {
   TzMbRandom Rnd;
   TzPainter(const TzMbLayout& aLayout, const TzMbLayoutPicture& aPic)
       : Layout(aLayout), Pic(aPic), Canvas(static_cast<int>(std::lround(aPic.Width)), static_cast<int>(std::lround(aPic.Height))),
-        Cr(Canvas.Cr), Rnd(MbHash("paint:" + aPic.Member)) {
+        Cr(Canvas.Cr), Rnd(MbHash("paint:" + aLayout.File + ":" + aPic.Member)) {
     // World units, y down, the picture's box mapped onto its pixels.
     cairo_scale(Cr, kPxPerUnit, kPxPerUnit);
     cairo_translate(Cr, -aPic.Left(), -aPic.Top());
@@ -482,6 +482,49 @@ void Library(TzPainter& P, const TzMbLayoutProp& p, const TzRgb& aTone) {
   cairo_fill(P.Cr);
 }
 
+// Standing water in a basin: black, a pale rim where it meets the ground, rain rings on it.
+void Pool(TzPainter& P, const TzMbLayoutProp& p) {
+  const double x0 = p.X - p.Width / 2, top = p.Y - p.Height / 2;
+  cairo_rectangle(P.Cr, x0, top, p.Width, p.Height);
+  cairo_pattern_t* g = cairo_pattern_create_linear(0, top, 0, top + p.Height);
+  cairo_pattern_add_color_stop_rgb(g, 0, 0.05, 0.07, 0.1);
+  cairo_pattern_add_color_stop_rgb(g, 1, 0.015, 0.02, 0.03);
+  cairo_set_source(P.Cr, g);
+  cairo_fill(P.Cr);
+  cairo_pattern_destroy(g);
+  cairo_rectangle(P.Cr, x0, top, p.Width, 0.03);
+  cairo_set_source_rgba(P.Cr, kCold.R, kCold.G, kCold.B, 0.5);
+  cairo_fill(P.Cr);
+  for (int i = 0; i < static_cast<int>(p.Width * 3); ++i) {
+    cairo_save(P.Cr);
+    cairo_translate(P.Cr, P.Rnd.Range(x0 + 0.2, x0 + p.Width - 0.2), P.Rnd.Range(top + 0.08, top + p.Height - 0.05));
+    cairo_scale(P.Cr, 1.0, 0.25);
+    cairo_arc(P.Cr, 0, 0, P.Rnd.Range(0.05, 0.18), 0, 2 * kMbPi);
+    cairo_restore(P.Cr);
+    cairo_set_source_rgba(P.Cr, 0.5, 0.6, 0.75, 0.35);
+    cairo_set_line_width(P.Cr, 0.012);
+    cairo_stroke(P.Cr);
+  }
+}
+
+// Bones on the ground, or a nest of twigs and rags.
+void Litter(TzPainter& P, const TzMbLayoutProp& p, bool aNest) {
+  const double x0 = p.X - p.Width / 2, bottom = p.Y + p.Height / 2;
+  cairo_set_line_cap(P.Cr, CAIRO_LINE_CAP_ROUND);
+  const int n = static_cast<int>(p.Width * (aNest ? 30 : 6));
+  for (int i = 0; i < n; ++i) {
+    const double bx = P.Rnd.Range(x0, x0 + p.Width), a = aNest ? P.Rnd.Range(-0.6, 0.6) : P.Rnd.Range(-0.3, 0.3);
+    const double len = aNest ? P.Rnd.Range(0.2, 0.5) : P.Rnd.Range(0.15, 0.35);
+    const double by = aNest ? bottom - std::sin((bx - x0) / p.Width * kMbPi) * p.Height * P.Rnd.Range(0.3, 1.0) : P.Rnd.Range(bottom - p.Height, bottom);
+    cairo_move_to(P.Cr, bx - std::cos(a) * len / 2, by - std::sin(a) * len / 2);
+    cairo_line_to(P.Cr, bx + std::cos(a) * len / 2, by + std::sin(a) * len / 2);
+    if (aNest) cairo_set_source_rgb(P.Cr, 0.16 * P.Rnd.Range(0.6, 1.2), 0.12, 0.08);
+    else cairo_set_source_rgb(P.Cr, 0.62, 0.6, 0.52);
+    cairo_set_line_width(P.Cr, aNest ? 0.025 : 0.045);
+    cairo_stroke(P.Cr);
+  }
+}
+
 // A warm pool of lamp light over what is painted already (atop: it never adds shape).
 void Glow(TzPainter& P, const TzMbLayoutProp& p) {
   cairo_save(P.Cr);
@@ -510,7 +553,7 @@ void PaintProp(TzPainter& P, const TzMbLayoutProp& p) {
     Vehicle(P, p, k == "truck");
   } else if (k == "lamp") {
     Lamp(P, p, p.Layer >= TzMbLayer::ForegroundFar ? tone : Scale(tone, 0.6));
-  } else if (k == "ledge") {
+  } else if (k == "ledge" || k == "slab") {
     Slab(P, p, 0, tone);
   } else if (k.rfind("ledge", 0) == 0) {  // "ledge-7": turned by -7 degrees
     Slab(P, p, std::atof(k.c_str() + 5), tone);
@@ -534,6 +577,10 @@ void PaintProp(TzPainter& P, const TzMbLayoutProp& p) {
     Library(P, p, tone);
   } else if (k == "glow") {
     Glow(P, p);
+  } else if (k == "pool") {
+    Pool(P, p);
+  } else if (k == "bones" || k == "nest") {
+    Litter(P, p, k == "nest");
   } else if (k == "post") {
     cairo_rectangle(P.Cr, p.X - p.Width / 2, p.Y - p.Height / 2, p.Width, p.Height);
     P.Rgb(tone);
@@ -638,7 +685,7 @@ void LightAndGrain(TzMbImage& aImg, const TzMbLayout& aLayout, const TzMbLayoutP
 // in it, the lamps' pools over all.
 TzMbImage PaintStreet(const TzMbLayout& aLayout, const TzMbLayoutPicture& aPic, const TzNoise& aNoise) {
   TzPainter facades(aLayout, aPic);
-  for (const TzFacade& f : Facades(aPic, FacadeLowest(aLayout, aPic)))
+  for (const TzFacade& f : Facades(aLayout, aPic, FacadeLowest(aLayout, aPic)))
     // Each a little over its neighbour: two soft edges side by side would leave a seam of sky.
     Building(facades, f.Left, f.Right + 0.05, f.Top, aLayout.Ground, f.Teeth, LayerTone(TzMbLayer::Near), 0.1, 0.26);
   TzMbImage img = facades.Canvas.Take(true);
@@ -740,6 +787,182 @@ TzMbImage SectorPicture(const TzMbJob& aJob) {
   throw std::runtime_error("sector_picture: unknown style \"" + style + "\" (far, middle, near, water, shadow, props, foreground, cutout)");
 }
 
+// ---- props the scripts show as sprites ----
+
+// The pictures of entities and script sprites, painted at 120 px per u like the levels: the
+// grating and its shadow, the switch lever (off, on), lamp fittings, the old wall (intact,
+// cracking, rubble), the scorch, the damper plank, the hatch (closed, open), the headlight.
+TzMbImage SectorProp(const TzMbJob& aJob) {
+  const std::string kind = aJob.Params.Str("kind", "");
+  const int w = aJob.Params.Int("width", 120), h = aJob.Params.Int("height", 120);
+  TzCairo c(w, h);
+  cairo_t* cr = c.Cr;
+  TzMbRandom r(aJob.Seed);
+  const double u = kPxPerUnit;
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  auto frames = [&](int aCount, auto aDraw) {
+    for (int f = 0; f < aCount; ++f) {
+      cairo_save(cr);
+      cairo_rectangle(cr, f * w / aCount + 2, 2, w / aCount - 4, h - 4);  // the game trims a border
+      cairo_clip(cr);
+      cairo_translate(cr, f * w / aCount, 0);
+      aDraw(f, static_cast<double>(w / aCount));
+      cairo_restore(cr);
+    }
+  };
+  if (kind == "grating" || kind == "grating_shadow") {
+    const bool shadow = kind == "grating_shadow";
+    const double gap = 0.22 * u;
+    cairo_set_source_rgba(cr, shadow ? 0 : 0.13, shadow ? 0 : 0.13, shadow ? 0 : 0.15, shadow ? 0.55 : 1.0);
+    for (double x = 6; x < w - 4; x += gap) cairo_rectangle(cr, x, 4, 0.06 * u, h - 8);
+    for (double y : {4.0, h * 0.5, h - 16.0}) cairo_rectangle(cr, 2, y, w - 4, 0.1 * u);
+    cairo_fill(cr);
+    if (!shadow) {  // wet rims and rust
+      cairo_set_source_rgba(cr, kCold.R, kCold.G, kCold.B, 0.35);
+      for (double x = 6; x < w - 4; x += gap) cairo_rectangle(cr, x, 4, 2, h - 8);
+      cairo_fill(cr);
+      for (int i = 0; i < 30; ++i) {
+        cairo_rectangle(cr, r.Range(4, w - 8), r.Range(4, h - 8), 3, r.Range(4, 14));
+        cairo_set_source_rgba(cr, 0.4, 0.18, 0.07, 0.5);
+        cairo_fill(cr);
+      }
+    }
+  } else if (kind == "lever") {
+    frames(2, [&](int f, double cw) {
+      MbRoundRect(cr, cw * 0.2, h * 0.15, cw * 0.6, h * 0.7, 6);
+      MbFillStroke(cr, {0.2, 0.21, 0.22}, {kCold.R, kCold.G, kCold.B, 0.4}, 2);
+      const double a = f == 0 ? 0.5 : -0.5;  // down: off, up: on
+      cairo_move_to(cr, cw * 0.5, h * 0.5);
+      cairo_line_to(cr, cw * 0.5 + std::sin(a) * h * 0.05, h * 0.5 + (f == 0 ? 1 : -1) * h * 0.32);
+      cairo_set_source_rgb(cr, 0.08, 0.08, 0.08);
+      cairo_set_line_width(cr, 6);
+      cairo_stroke(cr);
+      cairo_arc(cr, cw * 0.5, h * 0.5 + (f == 0 ? 1 : -1) * h * 0.32, 7, 0, 2 * kMbPi);
+      cairo_set_source_rgb(cr, f == 0 ? 0.55 : 0.85, f == 0 ? 0.1 : 0.2, 0.05);
+      cairo_fill(cr);
+      cairo_arc(cr, cw * 0.5, h * 0.25, 4, 0, 2 * kMbPi);  // the pilot light
+      cairo_set_source_rgb(cr, f == 0 ? 0.15 : 0.4, f == 0 ? 0.05 : 1.0, f == 0 ? 0.05 : 0.4);
+      cairo_fill(cr);
+    });
+  } else if (kind == "lamp_fitting") {
+    MbRoundRect(cr, w * 0.1, h * 0.1, w * 0.8, h * 0.45, 8);
+    MbFillStroke(cr, {0.1, 0.1, 0.11}, {kCold.R, kCold.G, kCold.B, 0.4}, 2);
+    cairo_pattern_t* g = cairo_pattern_create_radial(w * 0.5, h * 0.55, 2, w * 0.5, h * 0.55, h * 0.45);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1.0, 0.95, 0.75, 1.0);
+    cairo_pattern_add_color_stop_rgba(g, 0.35, kSodium.R, kSodium.G, kSodium.B, 0.8);
+    cairo_pattern_add_color_stop_rgba(g, 1, kSodium.R, kSodium.G, kSodium.B, 0.0);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, w * 0.5, h * 0.55, h * 0.42, 0, 2 * kMbPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+  } else if (kind == "old_wall") {
+    frames(3, [&](int f, double cw) {
+      TzMbRandom bricks(aJob.Seed);  // the same bricks in every frame
+      const double bh = 0.16 * u, bw = 0.36 * u;
+      int row = 0;
+      for (double by = h - bh - 2; by > 4; by -= bh, ++row)
+        for (double bx = 2 - (row % 2) * bw / 2; bx < cw; bx += bw) {
+          const double k = bricks.Range(0.7, 1.2), fall = bricks.Uniform();
+          // Cracking: the upper courses tilt apart; rubble: only a low heap is left.
+          if (f == 2 && by < h - 4 * bh * (1.0 + fall)) continue;
+          const double lean = f == 1 ? (h - by) / h * (bx - cw / 2) / cw * 0.3 : 0.0;
+          cairo_save(cr);
+          cairo_translate(cr, bx + bw / 2, by + bh / 2);
+          cairo_rotate(cr, lean + (f == 2 ? bricks.Signed() * 0.6 : 0.0));
+          cairo_rectangle(cr, -bw / 2 + 1.5, -bh / 2 + 1.5, bw - 3, bh - 3);
+          cairo_restore(cr);
+          cairo_set_source_rgb(cr, 0.26 * k, 0.12 * k, 0.09 * k);
+          cairo_fill(cr);
+        }
+      if (f == 1) {  // the crack
+        cairo_move_to(cr, cw * 0.45, 6);
+        for (double y = 6; y < h - 10; y += 14) cairo_line_to(cr, cw * 0.45 + r.Signed() * 10, y);
+        cairo_set_source_rgb(cr, 0.01, 0.01, 0.01);
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+      }
+    });
+  } else if (kind == "scorch") {
+    cairo_save(cr);
+    cairo_translate(cr, w / 2.0, h / 2.0);
+    cairo_scale(cr, w / 2.0, h / 2.0);
+    cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+    cairo_pattern_add_color_stop_rgba(g, 0, 0.02, 0.015, 0.01, 0.95);
+    cairo_pattern_add_color_stop_rgba(g, 0.6, 0.05, 0.04, 0.03, 0.6);
+    cairo_pattern_add_color_stop_rgba(g, 1, 0.05, 0.04, 0.03, 0.0);
+    cairo_set_source(cr, g);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kMbPi);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
+    for (int i = 0; i < 14; ++i) {  // burn streaks
+      const double a = r.Range(0, 2 * kMbPi);
+      cairo_move_to(cr, w / 2.0, h / 2.0);
+      cairo_line_to(cr, w / 2.0 + std::cos(a) * w * 0.45, h / 2.0 + std::sin(a) * h * 0.45);
+      cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, 0.5);
+      cairo_set_line_width(cr, r.Range(2, 5));
+      cairo_stroke(cr);
+    }
+  } else if (kind == "plank") {
+    cairo_rectangle(cr, 2, 3, w - 4, h - 6);
+    MbFillStroke(cr, {0.3, 0.2, 0.11}, {0.08, 0.05, 0.03}, 2);
+    for (int i = 0; i < 6; ++i) {  // grain
+      const double y = r.Range(6, h - 6);
+      cairo_move_to(cr, 4, y);
+      cairo_line_to(cr, w - 4, y + r.Signed() * 2);
+      cairo_set_source_rgba(cr, 0.12, 0.07, 0.03, 0.6);
+      cairo_set_line_width(cr, 1);
+      cairo_stroke(cr);
+    }
+  } else if (kind == "hatch") {
+    frames(2, [&](int f, double cw) {
+      if (f == 1) {  // open: the dark shaft, the lid stood up at the back
+        cairo_save(cr);
+        cairo_translate(cr, cw / 2, h * 0.65);
+        cairo_scale(cr, cw * 0.42, h * 0.25);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kMbPi);
+        cairo_restore(cr);
+        cairo_set_source_rgb(cr, 0.01, 0.01, 0.015);
+        cairo_fill(cr);
+        cairo_rectangle(cr, cw * 0.1, 4, cw * 0.8, h * 0.35);
+        MbFillStroke(cr, {0.2, 0.2, 0.21}, {kCold.R, kCold.G, kCold.B, 0.4}, 1.5);
+      } else {
+        cairo_save(cr);
+        cairo_translate(cr, cw / 2, h * 0.65);
+        cairo_scale(cr, cw * 0.45, h * 0.28);
+        cairo_arc(cr, 0, 0, 1, 0, 2 * kMbPi);
+        cairo_restore(cr);
+        MbFillStroke(cr, {0.18, 0.18, 0.19}, {kCold.R, kCold.G, kCold.B, 0.45}, 1.5);
+        for (double x = cw * 0.25; x < cw * 0.8; x += cw * 0.12) {
+          cairo_move_to(cr, x, h * 0.5);
+          cairo_line_to(cr, x + cw * 0.05, h * 0.8);
+        }
+        cairo_set_source_rgba(cr, 0.05, 0.05, 0.05, 0.8);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+      }
+    });
+  } else if (kind == "headlight") {  // drawn added: a warm cone on black, brightest at the lamp
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_move_to(cr, 0, h * 0.5);
+    cairo_line_to(cr, w, h * 0.05);
+    cairo_line_to(cr, w, h * 0.95);
+    cairo_close_path(cr);
+    cairo_pattern_t* g = cairo_pattern_create_radial(0, h * 0.5, 0, 0, h * 0.5, w);
+    cairo_pattern_add_color_stop_rgb(g, 0, 1.0, 0.92, 0.7);
+    cairo_pattern_add_color_stop_rgb(g, 0.25, 0.55, 0.42, 0.22);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0, 0, 0);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    return c.Take(false);
+  } else {
+    throw std::runtime_error("sector_prop: unknown kind \"" + kind + "\"");
+  }
+  return c.Take(true);
+}
+
 // ---- rain masks ----
 
 // The upper surfaces of the near art where rain splashes: the street's top, every wall box's
@@ -781,11 +1004,13 @@ TzMbImage RainMask(const TzMbJob& aJob) {
     for (const TzMbLayoutWall& wall : layout.Walls) {
       double top = 0;
       if (!wall.TopAt(wx, top)) continue;
-      for (double y = top + 0.01; y < top + 0.06; y += 0.5 / scale) mark(wx, y, 0.75, &wall);
+      // An own floor splashes like the street; boxes and ledges along their top only.
+      const bool ground = wall.Material == "fmGround" || wall.Material == "fmWater";
+      for (double y = top + 0.01; y < top + (ground ? 0.3 : 0.06); y += 0.5 / scale) mark(wx, y, ground ? 1.0 : 0.75, &wall);
     }
   }
   for (const TzMbLayoutPicture* p : near) {
-    for (const TzFacade& f : Facades(*p, FacadeLowest(layout, *p)))
+    for (const TzFacade& f : Facades(layout, *p, FacadeLowest(layout, *p)))
       for (double x = std::max(f.Left, p->Left()) + 0.1; x < std::min(f.Right, p->Right()) - 0.1; x += 1.0 / scale)
         for (double y = f.Top + 0.36; y < f.Top + 0.42; y += 0.5 / scale) mark(x, y, 0.45, nullptr);
   }
@@ -799,4 +1024,5 @@ void RegisterSectorGenerators(TzMbRegistry& aRegistry) {
   aRegistry["cloud_sheet"] = {CloudSheet, nullptr, 2, {__FILE__, kMbPaintSource}};
   aRegistry["sector_picture"] = {SectorPicture, nullptr, 4, {__FILE__, kMbPaintSource}};
   aRegistry["rain_mask"] = {RainMask, nullptr, 2, {__FILE__, kMbPaintSource}};
+  aRegistry["sector_prop"] = {SectorProp, nullptr, 1, {__FILE__, kMbPaintSource}};
 }

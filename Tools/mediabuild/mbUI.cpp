@@ -882,14 +882,15 @@ TzMbImage Avatar(const TzMbJob& aJob) {
     cairo_set_source_rgb(cr, 1.0, 0.3, 0.2);
     cairo_fill(cr);
   } else {
-    const bool tilde = who == "tilde";
-    if (!tilde && who != "brann") throw std::runtime_error("ui_avatar: unknown speaker " + who);
+    const bool tilde = who == "tilde", pilot = who == "pilot";
+    if (!tilde && !pilot && who != "brann") throw std::runtime_error("ui_avatar: unknown speaker " + who);
     // Shoulders and coat.
     cairo_move_to(cr, 8, 120);
     cairo_curve_to(cr, 12, 92, 34, 84, 60, 84);
     cairo_curve_to(cr, 86, 84, 108, 92, 112, 120);
     cairo_close_path(cr);
     if (tilde) shade(10, 84, 110, 120, 0.32, 0.36, 0.42);
+    else if (pilot) shade(10, 84, 110, 120, 0.3, 0.32, 0.22);  // olive flight jacket
     else shade(10, 84, 110, 120, 0.36, 0.28, 0.2);
     // Neck and face.
     cairo_rectangle(cr, 51, 70, 18, 18);
@@ -921,6 +922,19 @@ TzMbImage Avatar(const TzMbJob& aJob) {
     cairo_restore(cr);
     if (tilde) shade(30, 20, 90, 70, 0.45, 0.22, 0.12);
     else shade(30, 20, 90, 60, 0.16, 0.13, 0.11);
+    if (pilot) {  // a flight helmet over the hair, ear cups at its sides
+      cairo_arc(cr, 60, 50, 28, kMbPi * 1.0, kMbPi * 2.0);
+      cairo_line_to(cr, 88, 58);
+      cairo_line_to(cr, 32, 58);
+      cairo_close_path(cr);
+      shade(32, 20, 88, 58, 0.34, 0.36, 0.3);
+      for (double ex : {31.0, 80.0}) {
+        MbRoundRect(cr, ex, 46, 9, 20, 4);
+        shade(ex, 46, ex + 9, 66, 0.2, 0.2, 0.2);
+      }
+      cairo_rectangle(cr, 36, 33, 48, 6);  // the raised visor's rim
+      shade(36, 33, 84, 39, 0.5, 0.45, 0.3);
+    }
     // Eyes, brows, mouth.
     cairo_set_source_rgb(cr, 0.12, 0.08, 0.06);
     for (double ex : {51.0, 69.0}) {
@@ -936,7 +950,15 @@ TzMbImage Avatar(const TzMbJob& aJob) {
     cairo_set_line_width(cr, 1.8);
     cairo_set_source_rgb(cr, 0.45, 0.2, 0.16);
     cairo_stroke(cr);
-    if (!tilde) {  // stubble and a scar
+    if (pilot) {  // a boom microphone before the mouth
+      cairo_move_to(cr, 84, 62);
+      cairo_curve_to(cr, 84, 72, 76, 70, 70, 68);
+      cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+      cairo_set_line_width(cr, 2.5);
+      cairo_stroke(cr);
+      cairo_arc(cr, 69, 68, 3, 0, 2 * kMbPi);
+      cairo_fill(cr);
+    } else if (!tilde) {  // stubble and a scar
       cairo_save(cr);
       cairo_translate(cr, 60, 52);
       cairo_arc(cr, 0, 0, 24, 0.25 * kMbPi, 0.75 * kMbPi);
