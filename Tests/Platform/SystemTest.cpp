@@ -373,7 +373,9 @@ TEST(SystemDates, DateAndTimeInTheUsersLocaleFormats) {
       // Built into a private folder from the system's locale sources, so the test does not
       // depend on which locales the machine has generated.
       const std::string name = c.locale;
-      const std::string command = "localedef -i " + name.substr(0, name.find('.')) + " -f UTF-8 '" +
+      // A system program: the sanitizer build's preloaded runtime is for ours, and under it
+      // localedef fails, which would skip these cases.
+      const std::string command = "env -u LD_PRELOAD localedef -i " + name.substr(0, name.find('.')) + " -f UTF-8 '" +
                                   (dir.Path() / name).string() + "' >/dev/null 2>&1";
       if (std::system(command.c_str()) != 0) {
         std::printf("skipped %s: its locale sources are not installed\n", c.locale);
