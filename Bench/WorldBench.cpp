@@ -51,6 +51,6 @@ void WorldUpdate(benchmark::State& aState) {
 }  // namespace
 
 BENCHMARK(WorldUpdate<BenchCrate>)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
-BENCHMARK(WorldUpdate<BenchCharacter>)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WorldUpdate<BenchCharacter>)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

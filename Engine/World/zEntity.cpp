@@ -510,22 +510,25 @@ float TzBodyRayCast2Floor::ReportFixture(b2Fixture* aFixture, const b2Vec2& aPoi
   return 1;
 }
 
-float TzBodyRayCast2Wall::ReportFixture(b2Fixture* aFixture, const b2Vec2& aPoint, const b2Vec2& aNormal, float) {
+// Only the nearest accepted hit counts, so the ray is clipped there: fixtures beyond it are never
+// visited. Skipped fixtures answer -1, which keeps the clip (1 would lift it again).
+float TzBodyRayCast2Wall::ReportFixture(b2Fixture* aFixture, const b2Vec2& aPoint, const b2Vec2& aNormal,
+                                        float aFraction) {
+  constexpr float kSkip = -1;
   const TzFixtureAttributes a = TzFixtureAttributes::Of(aFixture);
-  if (a.Group == fgSecondary || a.Group == fgNothing) return 1;
+  if (a.Group == fgSecondary || a.Group == fgNothing) return kSkip;
   if (a.Membrane != fmmNone) {
     const bool vertical = a.Membrane == fmmLeft || a.Membrane == fmmRight;
-    if (!vertical && !a.Has(fsNotIgnoreParallelRays)) return 1;
-    if (!TzPhysics::MembraneFacesRay(a.Membrane, aNormal)) return 1;
+    if (!vertical && !a.Has(fsNotIgnoreParallelRays)) return kSkip;
+    if (!TzPhysics::MembraneFacesRay(a.Membrane, aNormal)) return kSkip;
   }
-  if (aFixture->GetBody() == mBody) return 1;
+  if (aFixture->GetBody() == mBody) return kSkip;
   const bool nearer = mNegative ? aPoint.x > mNearesContact : aPoint.x < mNearesContact;
-  if (nearer) {
-    mNearesContact = aPoint.x;
-    mNearesObject = BodyEntity(aFixture->GetBody());
-    mContactDistance = std::fabs(aPoint.x - mCasterX);
-  }
-  return 1;
+  if (!nearer) return kSkip;
+  mNearesContact = aPoint.x;
+  mNearesObject = BodyEntity(aFixture->GetBody());
+  mContactDistance = std::fabs(aPoint.x - mCasterX);
+  return aFraction;
 }
 
 float TzBodyRayCast2Entity::ReportFixture(b2Fixture* aFixture, const b2Vec2&, const b2Vec2&, float) {

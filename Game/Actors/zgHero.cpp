@@ -501,14 +501,14 @@ void TzHero::DoDamage(TzDamageType aDamageType, long double aDamageValue) {
 void TzHero::SetDamage(TzDamageType aDamageType, long double aValue) {
   if (fState == 0 || aDamageType >= kDamageTypeCount || std::isnan(aValue)) return;
   fDamages[aDamageType] = std::clamp(aValue, 0.0L, 1.0L);
-  HeroScene::SetDamageIndicator(fScene, aDamageType, static_cast<float>(fDamages[aDamageType]));
+  HeroScene::SetDamageIndicator(fScene, aDamageType, fDamages[aDamageType]);
 }
 
 void TzHero::SetHealth(long double aValue) {
   if (fState == 0 || std::isnan(aValue)) return;
   TzCharacterEntity::SetHealth(aValue);
   if (Destroyed()) return;
-  HeroScene::SetHealthIndicator(fScene, fMaxHealth > 0 ? static_cast<float>(fHealth / fMaxHealth) : 0);
+  HeroScene::SetHealthIndicator(fScene, fHealth, fMaxHealth);
 }
 
 void TzHero::HealthDamage(long double aHealthDamage) {

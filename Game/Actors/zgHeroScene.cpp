@@ -9,10 +9,10 @@ namespace {
 TzSectorScene* Sector(TzWorldScene* aScene) { return dynamic_cast<TzSectorScene*>(aScene); }
 }  // namespace
 
-void SetHealthIndicator(TzWorldScene* aScene, float aValue) {
-  if (TzSectorScene* sector = Sector(aScene)) sector->SetHealthIndicator(aValue, 1);
+void SetHealthIndicator(TzWorldScene* aScene, long double aHealth, long double aMaxHealth) {
+  if (TzSectorScene* sector = Sector(aScene)) sector->SetHealthIndicator(aHealth, aMaxHealth);
 }
-void SetDamageIndicator(TzWorldScene* aScene, TzDamageType aDamageType, float aValue) {
+void SetDamageIndicator(TzWorldScene* aScene, TzDamageType aDamageType, long double aValue) {
   if (TzSectorScene* sector = Sector(aScene)) sector->SetDamageIndicator(aDamageType, aValue);
 }
 void UpdateSlots(TzWorldScene* aScene) {
@@ -25,9 +25,15 @@ bool BackPackVisible(TzWorldScene* aScene) {
   TzSectorScene* sector = Sector(aScene);
   return sector && sector->BackPackVisible();
 }
-void ShowPDA(TzWorldScene*) {}
-void StartDeathEffect(TzWorldScene*) {}
-void SayDeathLine(TzWorldScene*, const TzString&, const TzString&, float) {}
+void ShowPDA(TzWorldScene* aScene) {
+  if (TzSectorScene* sector = Sector(aScene)) sector->ShowPDA();
+}
+void StartDeathEffect(TzWorldScene* aScene) {
+  if (TzSectorScene* sector = Sector(aScene)) sector->mShowDeathEffect = true;
+}
+void SayDeathLine(TzWorldScene* aScene, const TzString& aAvatarName, const TzString& aText, float aDuration) {
+  if (TzSectorScene* sector = Sector(aScene)) sector->ShowDeathDialog(aAvatarName, aText, aDuration);
+}
 TzSceneClass GameMenuClass() { return FindSceneClass(kGameMenuScene); }
 
 void LayOutRobot(TzWorldScene* aScene, float aX, float aY, TzEntityDirection aDirection) {

@@ -11,8 +11,9 @@
 
 namespace HeroScene {
 
-void SetHealthIndicator(TzWorldScene* aScene, float aValue);
-void SetDamageIndicator(TzWorldScene* aScene, TzDamageType aDamageType, float aValue);
+// Health and maximum go over whole: the percent shown rounds from their exact ratio.
+void SetHealthIndicator(TzWorldScene* aScene, long double aHealth, long double aMaxHealth);
+void SetDamageIndicator(TzWorldScene* aScene, TzDamageType aDamageType, long double aValue);
 void UpdateSlots(TzWorldScene* aScene);
 void ShowBackPack(TzWorldScene* aScene);
 bool BackPackVisible(TzWorldScene* aScene);

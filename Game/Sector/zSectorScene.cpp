@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "Actors/zgHero.h"
 #include "Core/zApplication.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
