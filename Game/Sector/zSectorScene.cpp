@@ -5,6 +5,9 @@
 
 #include "Actors/zgHero.h"
 #include "Core/zApplication.h"
+#include "Actors/zgHero.h"
+#include "Items/zgInventory.h"
+#include "Platform/zpSystem.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
 #include "Items/zgBackPack.h"
@@ -289,13 +292,78 @@ void TzSectorScene::ItemDialog(const TzString& aAvatarName, const TzString& aTex
 TzShadowEntity* TzSectorScene::ItemHero() const { return dynamic_cast<TzShadowEntity*>(fHero); }
 
 void TzSectorScene::LoadGameStatus() {
+  if (gGameStatus) gGameStatus->Load(fSectorName);
   if (!fHero) return;
-  fHero->InitHealth(60, 60);
-  for (int t = 0; t < kDamageTypeCount; ++t) SetDamageIndicator(static_cast<TzDamageType>(t), 0);
-  SetHealthIndicator(fHero->Health(), fHero->MaxHealth());
+  TzHero* hero = Hero();
+  if (!gGameStatus || !hero) {
+    fHero->InitHealth(60, 60);
+    for (int t = 0; t < kDamageTypeCount; ++t) SetDamageIndicator(static_cast<TzDamageType>(t), 0);
+    SetHealthIndicator(fHero->Health(), fHero->MaxHealth());
+    return;
+  }
+  const TzgGameStatus& status = *gGameStatus;
+  for (int t = 0; t < kDamageTypeCount; ++t) hero->SetDamage(static_cast<TzDamageType>(t), status.mHeroDamages[t]);
+  hero->InitHealth(status.mHeroMaxHealth, status.mHeroHealth);
+  hero->Attributes().SetText(status.mHeroAttributes);
+  auto* main = dynamic_cast<TzInventory*>(hero->Inventory_Main());
+  auto* influence = dynamic_cast<TzInventory*>(hero->Inventory_Influence());
+  for (TzInventoryBase* inventory : {hero->Inventory_Influence(), hero->Inventory_Main(), hero->Inventory_Extended()})
+    if (auto* items = dynamic_cast<TzInventory*>(inventory)) items->Clear();
+  for (int k = 0; k < 4; ++k) hero->SetPocket(k, nullptr);
+  if (main) {
+    // The k-th saved pocket item goes to pocket k; an item that cannot be made leaves its pocket empty.
+    for (size_t k = 0; k < status.mItems_Slots.size(); ++k)
+      if (TzInventoryItem* item = RestoreInventoryItem(status.mItems_Slots[k], main); item && k < 4)
+        hero->SetPocket(static_cast<int>(k), item);
+    for (const TzgStatusInvItem& saved : status.mItems_Main) RestoreInventoryItem(saved, main);
+  }
+  if (influence)
+    for (const TzgStatusInvItem& saved : status.mItems_Influence) RestoreInventoryItem(saved, influence);
+  SetHealthIndicator(hero->Health(), hero->MaxHealth());
 }
 
-void TzSectorScene::SaveGameStatus(TzSceneClass) {}
+TzInventoryItem* TzSectorScene::RestoreInventoryItem(const TzgStatusInvItem& aSaved, TzInventory* aInventory) {
+  const TzInventoryItemClass itemClass = FindInventoryItemClass(aSaved.mInventoryClassName);
+  if (!itemClass) {
+    zpShowMessageBox(u"Inventory item class \"" + aSaved.mInventoryClassName + u"\" not found!");
+    return nullptr;
+  }
+  return aInventory->Insert(itemClass, aSaved.mCount, aSaved.mStatus);
+}
+
+TzgStatusInvItem TzSectorScene::StoreInventoryItem(const TzInventoryItem* aItem) {
+  return {aItem->ItemClass().Name(), aItem->Status(), aItem->Count()};
+}
+
+void TzSectorScene::SaveGameStatus(TzSceneClass aNextSector) {
+  TzHero* hero = Hero();
+  if (!gGameStatus || !hero) return;
+  TzgGameStatus& status = *gGameStatus;
+  const auto stored = [](TzInventoryBase* aInventory, auto aTake) {
+    TzgStatusInvItems items;
+    if (auto* inventory = dynamic_cast<TzInventory*>(aInventory))
+      for (size_t i = 0; i < inventory->ItemCount(); ++i)
+        if (TzInventoryItem* item = inventory->Item(i); item && !item->Dead() && aTake(item))
+          items.push_back(StoreInventoryItem(item));
+    return items;
+  };
+  status.mItems_Influence = stored(hero->Inventory_Influence(), [](TzInventoryItem*) { return true; });
+  status.mItems_Slots.clear();
+  for (int k = 0; k < 4; ++k)
+    if (auto* item = dynamic_cast<TzInventoryItem*>(hero->Pocket(k)); item && !item->Dead())
+      status.mItems_Slots.push_back(StoreInventoryItem(item));
+  status.mItems_Main = stored(hero->Inventory_Main(), [hero](TzInventoryItem* aItem) {
+    for (int k = 0; k < 4; ++k)
+      if (hero->Pocket(k) == aItem) return false;
+    return true;
+  });
+  status.mHeroDamages = hero->Damages();
+  status.mHeroHealth = static_cast<float>(hero->Health());
+  status.mHeroMaxHealth = static_cast<float>(hero->MaxHealth());
+  status.mHeroAttributes = hero->Attributes().Text();
+  const TzString next = aNextSector ? SectorNameOf(aNextSector) : TzString();
+  status.Save(next.empty() ? fSectorName : next);
+}
 
 void TzSectorScene::CreatePDA() {
   fUIPDA = TzUI_Object::Create<TzUI_Window_PDA>(UI()->CurrentModality());

@@ -15,6 +15,7 @@
 #include "Items/zgInventory.h"
 #include "Physics/zPhysics.h"
 #include "Scene/zStdScene.h"
+#include "Sector/zgGameStatus.h"
 #include "World/zEntity.h"
 #include "World/zWorldScene.h"
 
@@ -84,10 +85,11 @@ class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene
   // An item lying in the world; until the items come nothing is made and null is returned.
   virtual TzEntity* DropInventoryItem(const TzString& aItemClassName, float aX, float aY, float aCount,
                                       float aStatus);
-  // Restores the hero from the saved status; until the status module comes: a new game's values
-  // (60 of 60, no damage, no attributes, no items).
+  // Restores the hero from this sector's save (a new game's values without one): damages,
+  // health, attributes, and the items, pocket items first and refilling the pockets from the
+  // first one.
   virtual void LoadGameStatus();
-  // Files the hero's status under the next sector; until the status module comes nothing is saved.
+  // Files the hero's status under the next sector's name (this one's without a next sector).
   virtual void SaveGameStatus(TzSceneClass aNextSector);
   // The PDA window and its logic; nothing until the PDA comes.
   virtual void CreatePDA();
@@ -98,6 +100,9 @@ class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene
 
   // The status panel's indicators; the hero calls them with health and maximum, and with each
   // damage value after clamping it. The ratio is taken here so that its percent rounds exactly.
+  // A saved item made anew in aInventory; an unknown class is reported and skipped (null).
+  static TzInventoryItem* RestoreInventoryItem(const TzgStatusInvItem& aSaved, TzInventory* aInventory);
+  static TzgStatusInvItem StoreInventoryItem(const TzInventoryItem* aItem);
   void SetHealthIndicator(long double aHealth, long double aMaxHealth);
   void SetDamageIndicator(TzDamageType aDamageType, long double aValue);
 
