@@ -728,7 +728,9 @@ TzMbImage ShadowGround(const TzMbLayout& aLayout, const TzMbLayoutPicture& aPic,
         bool ground = false;
         for (const TzMbLayoutWall& wall : surfaces) {
           double top = 0;
-          if (wall.TopAt(wx, top) && wy >= top - 0.04 && wy <= top + (wall.Height >= 1 ? 1.5 : 0.2)) ground = true;
+          // Two pixels past a box's ends still count, so its whole top is marked.
+          const bool over = wall.TopAt(wx, top) || wall.TopAt(wx - 2 / kPxPerUnit, top) || wall.TopAt(wx + 2 / kPxPerUnit, top);
+          if (over && wy >= top - 0.04 && wy <= top + (wall.Height >= 1 ? 1.5 : 0.2)) ground = true;
         }
         if (!aLayout.OwnFloor && wy >= StreetBack(aLayout)) ground = true;
         if (!ground) continue;
