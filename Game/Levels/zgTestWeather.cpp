@@ -3,18 +3,14 @@
 #include "Levels/zgS_0001.h"
 #include "Levels/zgTraining.h"
 #include "Sector/zgS_Part_Utils.h"
-#include "Sector/zgS_Weather.h"
 
-TzsTestWeather::TzsTestWeather() : TzSectorScene(u"TzsTestWeather") {}
-
-TzsTestWeather::~TzsTestWeather() = default;
+TzsTestWeather::TzsTestWeather() : TzLevelScene(u"TzsTestWeather", Sector0001Layout()) {}
 
 void TzsTestWeather::Initializate() {
-  mWallsDist = kSector0001WallsDist;
-  TzSectorScene::Initializate();
-  BuildSector0001Layout(*this);
+  TzLevelScene::Initializate();
+  SetUpSector0001Lighting(*this);
   if (fHero) fHero->SetPosition(TzsTraining::kHeroStart);
-  fWeather = std::make_unique<TzSectorWeather>(this, 2 * mWallsDist, riVeryHight, u"0001:BK3r.png", wiVeryHight);
+  CreateWeather(riVeryHight, wiVeryHight);
   AddTimeEvent(1.0f, [this] { ShowDialog(u"Tilde", u"Ну и ливень... Даже фонари еле светят.", 5); });
   AddTimeEvent(1.4f, [this] { ShowDialog(u"Brann", u"Держись ближе к стенам, там не так льёт.", 6); });
   AddTimeEvent(1.8f, [this] { ShowDialog(u"Robot", u"Влажность девяносто восемь процентов. Гроза рядом.", 0); });
@@ -33,19 +29,4 @@ void TzsTestWeather::ShowEffects() {
   fx->EmitSparks({c.X + 1.5f, c.Y - 1}, nullptr, 40);
   fx->EmitSparksFX({c.X + 3, c.Y - 1.5f}, Sprites_Main());
   fx->EmitWaterContact({c.X + 2, c.Y + 2}, 2, 90);
-}
-
-void TzsTestWeather::CreateBounds() {
-  TzSectorScene::CreateBounds();
-  AddSector0001Walls(*this);
-}
-
-void TzsTestWeather::Update(float aTimeDelta) {
-  TzSectorScene::Update(aTimeDelta);
-  if (fWeather) fWeather->Update(aTimeDelta);
-}
-
-void TzsTestWeather::Finalizate() {
-  fWeather.reset();
-  TzSectorScene::Finalizate();
 }

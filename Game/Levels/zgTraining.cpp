@@ -2,17 +2,13 @@
 
 #include "Levels/zgS_0001.h"
 
+TzsTraining::TzsTraining() : TzLevelScene(u"TzsTraining", Sector0001Layout()) {}
+
 void TzsTraining::Initializate() {
-  mWallsDist = kSector0001WallsDist;
-  TzSectorScene::Initializate();
-  BuildSector0001Layout(*this);
+  TzLevelScene::Initializate();
+  SetUpSector0001Lighting(*this);
   if (fHero) fHero->SetPosition(kHeroStart);
   TzDummy* dummy = fWorld->NewEntity<TzDummy>(kDummyStart.X, kDummyStart.Y);
   dummy->SetTarget(fHero);
   fDummy = dummy;
-}
-
-void TzsTraining::CreateBounds() {
-  TzSectorScene::CreateBounds();
-  AddSector0001Walls(*this);
 }

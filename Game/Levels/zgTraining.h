@@ -3,16 +3,15 @@
 #pragma once
 
 #include "Actors/zgDummy.h"
-#include "Sector/zSectorScene.h"
+#include "Levels/zgLevel.h"
 
-class TzsTraining : public TzSectorScene {
+class TzsTraining : public TzLevelScene {
  public:
   static constexpr TzPoint2f kHeroStart{-7, 3.5f};
   static constexpr TzPoint2f kDummyStart{-4, 3.5f};
 
-  TzsTraining() : TzSectorScene(u"TzsTraining") {}
+  TzsTraining();
   void Initializate() override;
-  void CreateBounds() override;
 
   // The dummy while it exists.
   TzDummy* Dummy() const { return fDummy.Get(); }
