@@ -258,9 +258,14 @@ void TzWorld::Update(float aDeltaTime) {
 
 TzEntity* TzWorld::NewEntity(const TzEntityClass& aEntityClass, float aX, float aY) {
   TzEntity* e = aEntityClass.Create(this);
+  e->Created();
   e->SetPosition({aX, aY});
   e->Update(0);
   return e;
+}
+
+bool TzEntityClass::IsExactly(const TzObject* aObject) const {
+  return aObject && Type && typeid(*aObject) == *Type;
 }
 
 // ---- TzEntityObject ----

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "Core/zTypes.h"
@@ -85,7 +86,10 @@ class TzWeakRef {
 struct TzEntityClass {
   TzEntity* (*Create)(TzObject* aParent) = nullptr;
   bool (*IsInstance)(const TzObject* aObject) = nullptr;
+  const std::type_info* Type = nullptr;
   explicit operator bool() const { return Create != nullptr; }
+  // Whether the object is of exactly this class (a subclass does not count).
+  bool IsExactly(const TzObject* aObject) const;
 };
 template <class T>
 bool IsInstanceOf(const TzObject* aObject) {
@@ -93,7 +97,7 @@ bool IsInstanceOf(const TzObject* aObject) {
 }
 template <class T>
 TzEntityClass EntityClass() {
-  return {[](TzObject* aParent) -> TzEntity* { return new T(aParent); }, &IsInstanceOf<T>};
+  return {[](TzObject* aParent) -> TzEntity* { return new T(aParent); }, &IsInstanceOf<T>, &typeid(T)};
 }
 
 class TzObject {
@@ -225,6 +229,9 @@ class TzEntity : public TzEntityObject {
   virtual TzUsedByResult DoUsedBy(TzEntity* aEntity);
   virtual void UpdatePositionFromBody();
   virtual void UpdateBodyFromPosition();
+  // Runs once right after construction, before NewEntity places the entity: what a constructor
+  // cannot do because it would reach the base class's overrides (the AI's set-up).
+  virtual void Created() {}
 
   void InitHealth(long double aMaxLevel, long double aCurrLevel);
   void SetMaxHealth(long double aValue) { fMaxHealth = aValue; }
