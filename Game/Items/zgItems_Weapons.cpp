@@ -84,7 +84,7 @@ TzEntity* TzII_Molotov_01::CreateEntity(bool aThrown) {
 
 void TzII_Molotov_01::OnThrowDamageEntity(TzEntity*, const TzPoint2f& aPoint) {
   TzObject* thrown = Parent();
-  if (MolotovEffects().Burst) MolotovEffects().Burst(aPoint);
+  if (MolotovEffects().Burst && World()) MolotovEffects().Burst(*World(), aPoint);
   if (thrown && dynamic_cast<TzEntity*>(thrown)) thrown->Die();  // the bottle breaks
 }
 

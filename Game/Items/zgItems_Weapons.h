@@ -36,7 +36,7 @@ class TzII_Becket_01 : public TzTableItem<kBecket01Row> {
 // install them here; without them the cocktail flies unlit and breaks quietly.
 struct TzMolotovEffects {
   std::function<void(TzEntity* aThrownEntity)> AttachFlame;
-  std::function<void(const TzPoint2f& aPoint)> Burst;
+  std::function<void(TzWorld& aWorld, const TzPoint2f& aPoint)> Burst;
 };
 TzMolotovEffects& MolotovEffects();
 
