@@ -9,6 +9,21 @@
 #include "World/zAI_Basic.h"
 #include "World/zEnt_Char.h"
 
+class TzAI_Instruction;
+
+// One animation of a character's state table. A positive time-out replaces the sheet's length
+// (looping states decide again after it).
+struct TzAISheet {
+  const char16_t* Name;
+  uint16_t Width, Height;
+  int32_t First, Last;  // -1: the whole sheet
+  uint8_t Flags;
+  float TimeOut = 0;
+};
+
+// A state the character keeps as it is (robot special of another kind).
+constexpr int32_t kKeepState = -2;
+
 class TzAICharacterEntity : public TzCharacterEntity {
  public:
   explicit TzAICharacterEntity(TzObject* aParent);
@@ -16,6 +31,7 @@ class TzAICharacterEntity : public TzCharacterEntity {
 
   // The AI's set-up (InitAI, then the default state normal), right after construction.
   void Created() override;
+  // The health and the switch to aggressive, whatever the state was.
   void HealthDamage(long double aHealthDamage) override;
   // The unit decides; subclasses then act on its current instruction.
   void StateEnded() override;
@@ -36,5 +52,33 @@ class TzAICharacterEntity : public TzCharacterEntity {
  protected:
   void Unlink() override;
 
+  // The common decision of the computer characters: falling (state 6) while more than 0.05 above
+  // the floor; else (after landing, four footsteps) the unit decides and its instruction becomes
+  // a state in the present direction.
+  void DecideState();
+  // The state for an instruction the common table does not know (kKeepState: no change); 110
+  // (stand) when the character has nothing of its own.
+  virtual int32_t InstructionState(TzAI_Instruction* aInstruction);
+  // The blow of an attack instruction: the state is 100 + this.
+  virtual int32_t AttackKind() { return 0; }
+  // The state of a fast move: walk (3) unless the character runs.
+  virtual int32_t FastMoveState() { return 3; }
+  // The nearest look-ahead obstacle is nearer than aCharacterLimit for a character, else aOtherLimit.
+  bool ObjectAheadWithin(float aCharacterLimit, float aOtherLimit) const;
+  // The sheet, with its time-out.
+  void ApplySheet(const TzAISheet& aSheet, uint8_t aExtraFlags = 0);
+  // A blow: the damage breakdown (mechanical, bleeding) into the world, KickObjectDir with
+  // feedback and, on a hit, the kick sound when asked. True on a hit.
+  bool Blow(float aMechanical, float aBleeding, float aDamage, float aImpulseX, float aImpulseY, float aSectorX,
+            float aSectorY, float aSectorW, float aSectorH, bool aKickSound);
+  // The body stops colliding and moving (a corpse at its death frame).
+  void DeactivateBody();
+  // The frame of the running animation, -1 without one.
+  int32_t AnimFrame() const;
+
   std::unique_ptr<TzAI_Unit> fAIUnit;
+  // Footsteps when landing from a fall (all but the dog).
+  bool fLandingSteps = true;
+  // A hurt character ignores blows while dead and flinches (state 120) at one above 1.
+  bool fFlinches = false;
 };

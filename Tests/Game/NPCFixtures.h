@@ -1,0 +1,154 @@
+// The computer characters at a fixed step with the real sheets: a world on a recording scene
+// with a drawn main layer (frames reach the characters from their sprites, as in the game), the
+// AI clock in the test's hand, and targets that record the blows they take.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "Core/zStrings.h"
+#include "Core/zUtils.h"
+#include "Platform/zpSystem.h"
+#include "Platform/zpTime.h"
+#include "Render/zGLEffects.h"
+#include "Render/zGLRender.h"
+#include "Render/zGLShader.h"
+#include "Resources/zSFS.h"
+#include "Scene/zSprites.h"
+#include "World/zAI_Instruct.h"
+#include "World/zAI_States.h"
+#include "World/zEnt_AIChar.h"
+#include "World/zWalls.h"
+
+constexpr float kNpcDt = 0.02f;
+// The top of the default floor.
+constexpr float kNpcFloor = 4.2f;
+
+// A static post standing on the floor that keeps its health and records each blow: the damage,
+// the world's breakdown at that moment and the attacker's frame.
+class Post : public TzShadowEntity {
+ public:
+  explicit Post(TzObject* aParent, float aHeight = 2.4f) : TzShadowEntity(aParent) {
+    TzPhysics& p = fWorld->Physics();
+    p.BeginBody(0, 0, b2_staticBody);
+    EndMainBody();
+    p.BeginFixture_Box(0, -aHeight / 2, 0.4f, aHeight, 0);
+    p.EndFixture(1, 0, 20);
+    p.SetupFixture(fgPrimary, 0, fmWood, fmmNone, fdsNormal);
+    mSettings = 0;
+    InitHealth(1000, -1);
+  }
+  void HealthDamage(long double aHealthDamage) override {
+    mDamages.push_back(aHealthDamage);
+    mBreakdowns.push_back(fWorld->mAttackDamages);
+    const TzAnimTextureSprite* s = mAttacker ? mAttacker->MainAnimSprite() : nullptr;
+    mFrames.push_back(s ? s->Frame() : -1);
+    TzShadowEntity::HealthDamage(aHealthDamage);
+  }
+  std::vector<long double> mDamages;
+  std::vector<TzDamages> mBreakdowns;
+  std::vector<int> mFrames;
+  TzEntity* mAttacker = nullptr;
+};
+
+class NPCTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zpSetMessageBoxHandler([this](const TzString& aText, const TzString&) { fBoxes.push_back(aText); });
+    zpSetPerformanceCounterSource([this] { return fNowMs * 1000; }, 1000000);
+    RandSeed(4242);
+    SetGLShaderClass(TzGLShader::Create);
+    SetGLEffectsClass(TzGLEffects::Create);
+    namespace fs = std::filesystem;
+    fArchives = std::make_unique<TzSFSLoader>(FromUtf8((fs::path(VORLAN_BIN_DIR) / "Media").string()));
+    TzRenderContext c;
+    c.Settings.Width = 160;
+    c.Settings.Height = 160;
+    c.Settings.FullScreen = false;
+    c.Settings.VSync = false;
+    c.Settings.PostEffects = false;
+    c.Settings.AllowTextureCache = false;
+    c.MediaDir = FromUtf8((fs::temp_directory_path() / "").string());
+    c.LoadFile = [this](const TzString& aName) -> TzStream* {
+      for (const TzString& hidden : fHidden)
+        if (SameText(hidden, aName)) return nullptr;
+      return fArchives->LoadFile(aName);
+    };
+    fRender = std::make_unique<TzGLRender>(c);
+    ASSERT_TRUE(fRender->Check()) << "the driver lacks what the renderer needs";
+    fRender->LoadShadersAndEffects();
+    gRender = fRender.get();
+    fLayer = std::make_unique<TzSpriteLayer>();
+    fScene = std::make_unique<TzWorldScene>(fLayer.get());
+    fWorld = std::make_unique<TzWorld>(fScene.get());
+    fWalls = new TzWalls(fWorld.get());
+    fWalls->AddDefaultFloorAndWalls(12, 0);
+  }
+  void TearDown() override {
+    fWorld.reset();
+    fLayer.reset();
+    gRender = nullptr;
+    fRender.reset();
+    fArchives.reset();
+    SetGLShaderClass({});
+    SetGLEffectsClass({});
+    zpSetMessageBoxHandler({});
+    zpSetPerformanceCounterSource({});
+  }
+
+  template <class T>
+  T* Make(float aX, bool aLeft = false) {
+    T* c = fWorld->NewEntity<T>(aX, kNpcFloor - 0.1f);
+    if (aLeft) c->TurnLeft();
+    return c;
+  }
+  Post* MakePost(float aX, TzEntity* aAttacker, float aHeight = 2.4f) {
+    auto* p = new Post(fWorld.get(), aHeight);
+    p->SetPosition({aX, kNpcFloor});
+    p->Update(0);
+    p->mAttacker = aAttacker;
+    return p;
+  }
+  // One frame of the game: the world, then the layer's drawing with its frame callbacks; the AI
+  // clock moves with it.
+  void Step() {
+    fNowMs += static_cast<int64_t>(kNpcDt * 1000);
+    fWorld->Update(kNpcDt);
+    fLayer->Draw(kNpcDt);
+  }
+  void Run(float aSeconds) {
+    for (int i = 0, n = static_cast<int>(std::lround(aSeconds / kNpcDt)); i < n; ++i) Step();
+  }
+  // Only the sprites advance: the state runs its frames and nothing decides meanwhile.
+  void Animate(float aSeconds) {
+    for (int i = 0, n = static_cast<int>(std::lround(aSeconds / kNpcDt)); i < n; ++i) fLayer->Draw(kNpcDt);
+  }
+  static TzString Sheet(const TzEntity* aEntity) {
+    const TzAnimTextureSprite* s = aEntity->MainAnimSprite();
+    return s && s->Texture0() ? s->Texture0()->FileName() : TzString();
+  }
+  static int Frame(const TzEntity* aEntity) {
+    const TzAnimTextureSprite* s = aEntity->MainAnimSprite();
+    return s ? s->Frame() : -1;
+  }
+  // Puts an instruction at the head of an empty queue; it stays there while the clock stands.
+  template <class T>
+  static T* Order(TzAICharacterEntity* aCharacter) {
+    aCharacter->AIUnit().ClearInstructionsQueue();
+    return aCharacter->AIUnit().AddInstruction<T>();
+  }
+
+  int64_t fNowMs = 5000000;
+  std::vector<TzString> fBoxes;
+  std::vector<TzString> fHidden;
+  std::unique_ptr<TzSFSLoader> fArchives;
+  std::unique_ptr<TzGLRender> fRender;
+  std::unique_ptr<TzSpriteLayer> fLayer;
+  std::unique_ptr<TzWorldScene> fScene;
+  std::unique_ptr<TzWorld> fWorld;
+  TzWalls* fWalls = nullptr;
+};
