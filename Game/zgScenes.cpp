@@ -3,6 +3,7 @@
 #include "Slides/zgAuthors.h"
 #include "Levels/zgDemo.h"
 #include "Levels/zgTestItems.h"
+#include "Levels/zgTestObjects.h"
 #include "Menus/zgGameMenu.h"
 #include "Menus/zgInit.h"
 #include "Slides/zgHelp.h"
@@ -50,6 +51,7 @@ const TzGameScene kGameScenes[] = {
     {u"TzsAuthors", SceneClassOf<TzsAuthors>()}, {u"TzsHelp", SceneClassOf<TzsHelp>()},
     {u"TzsTraining", SceneClassOf<TzsTraining>()},
     {u"TzsTestItems", SceneClassOf<TzsTestItems>()},
+    {u"TzsTestObjects", SceneClassOf<TzsTestObjects>()},
     {u"TzsTestWeather", SceneClassOf<TzsTestWeather>()},
 };
 
