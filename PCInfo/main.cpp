@@ -1,6 +1,5 @@
 // pcinfo: lists the OpenGL driver, memory and processors in a small window and puts the same
 // report on the clipboard, ready to paste into a bug report.
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "Core/zStrings.h"
 #include "Platform/zpDisplay.h"
 #include "Platform/zpSystem.h"
+#include "Resources/zPngFile.h"
 #include "piMain.h"
 
 namespace {
@@ -57,15 +57,6 @@ bool OpenDisplay() {
   }
 }
 
-bool WritePng(const std::string& aFileName, const std::vector<uint8_t>& aRgb, int32_t aWidth, int32_t aHeight) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(aWidth);
-  image.height = static_cast<png_uint_32>(aHeight);
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, aFileName.c_str(), 0, aRgb.data(), aWidth * 3, nullptr) != 0;
-}
-
 int PrintReport() {
   TfrmMain form(false);
   try {
@@ -97,7 +88,7 @@ int ShowWindow(const std::string& aScreenshot) {
   if (!aScreenshot.empty()) {
     int32_t width = 0, height = 0;
     const std::vector<uint8_t> pixels = form.Snapshot(width, height);
-    if (pixels.empty() || !WritePng(aScreenshot, pixels, width, height)) {
+    if (pixels.empty() || !WritePngFile(FromUtf8(aScreenshot), {pixels.data(), width, height, 3, false})) {
       std::fprintf(stderr, "pcinfo: cannot write the screenshot %s\n", aScreenshot.c_str());
       return 1;
     }

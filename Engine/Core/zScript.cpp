@@ -1,7 +1,5 @@
 #include "zScript.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "Platform/zpTime.h"
 #include "Platform/zpWindow.h"
 #include "Render/zRender.h"
+#include "Resources/zPngFile.h"
 
 namespace {
 
@@ -324,29 +323,7 @@ void TzEngineScriptTarget::Quit() { fEngine.Close(); }
 bool SaveScreenshotPng(TzRender& aRender, const TzString& aFileName) {
   const int32_t width = aRender.Width(), height = aRender.Height();
   if (width <= 0 || height <= 0) return false;
-  const size_t row = static_cast<size_t>(width) * 4;
-  std::vector<uint8_t> pixels(row * static_cast<size_t>(height));
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
   aRender.ReadPixels(0, 0, width, height, pixels.data());
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  // The read-back starts at the bottom row; the file at the top.
-  for (int32_t y = 0; y < height; ++y) {
-    const uint8_t* from = pixels.data() + row * static_cast<size_t>(height - 1 - y);
-    uint8_t* to = rgb.data() + static_cast<size_t>(y) * width * 3;
-    for (int32_t x = 0; x < width; ++x) std::copy_n(from + x * 4, 3, to + x * 3);
-  }
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return false;
-  std::vector<uint8_t> bytes(size);
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr)) return false;
-  try {
-    zpWriteFileAtomic(aFileName, bytes.data(), size);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  return WritePngFile(aFileName, {pixels.data(), width, height, 4, true});
 }

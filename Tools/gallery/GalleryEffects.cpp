@@ -1,7 +1,6 @@
 #include "GalleryEffects.h"
 
 #include <epoxy/gl.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "Render/zGLEffects.h"
 #include "Render/zGLRender.h"
 #include "Render/zGLShader.h"
+#include "Resources/zPngFile.h"
 #include "Resources/zTexData.h"
 #include "GalleryPicture.h"
 
@@ -75,21 +75,6 @@ void DrawSprite(TzRender& aRender, float aX, float aY, float aW, float aH, float
 
 }  // namespace
 
-bool WritePng(const std::string& aFileName, const std::vector<uint8_t>& aBottomUpRgba) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      for (int c = 0; c < 3; ++c)
-        rgb[(static_cast<size_t>(y) * kWidth + x) * 3 + c] =
-            aBottomUpRgba[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4 + c];
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, aFileName.c_str(), 0, rgb.data(), kWidth * 3, nullptr) != 0;
-}
-
 TzRenderContext GalleryRenderContext(const std::filesystem::path& aMedia, bool aPostEffects) {
   TzRenderContext context;
   context.Settings.Width = kWidth;
@@ -108,7 +93,7 @@ bool SaveGalleryFrame(TzGLRender& aRender, const std::string& aPngFile) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   aRender.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
-  if (WritePng(aPngFile, pixels)) return true;
+  if (WritePngFile(FromUtf8(aPngFile), {pixels.data(), kWidth, kHeight, 4, true})) return true;
   std::fprintf(stderr, "gallery: cannot write %s\n", aPngFile.c_str());
   return false;
 }

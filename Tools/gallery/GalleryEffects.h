@@ -17,13 +17,10 @@ class TzGLRender;
 // written or a program fails (the reason goes to stderr).
 bool WriteEffectsGallery(const std::string& aPngFile, const std::string& aShaderFolder);
 
-// Writes 800 x 600 RGBA bytes read back from the card (rows bottom to top) as an RGB PNG file.
-bool WritePng(const std::string& aFileName, const std::vector<uint8_t>& aBottomUpRgba);
-
 // The context of an 800 x 600 gallery window: no full screen, no texture cache, the renderer's
 // texture list kept in aMedia (a private folder the caller removes afterwards).
 TzRenderContext GalleryRenderContext(const std::filesystem::path& aMedia, bool aPostEffects);
 
-// Reads the window's drawn frame back and writes it with WritePng; false, with the reason on
+// Reads the window's drawn frame back and writes it as an RGB PNG file; false, with the reason on
 // stderr, when the file cannot be written.
 bool SaveGalleryFrame(TzGLRender& aRender, const std::string& aPngFile);

@@ -1,7 +1,6 @@
 #include "GalleryWorld.h"
 
 #include <epoxy/gl.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -234,21 +233,6 @@ class Overlay {
   TzSpriteLayerCamera& fCamera;
 };
 
-bool WritePng(const std::string& aFileName) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-  glFinish();
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kWidth;
-  image.height = kHeight;
-  image.format = PNG_FORMAT_RGBA;
-  // Rows come bottom-up from the card: a negative stride writes them top-down.
-  const png_int_32 stride = -static_cast<png_int_32>(kWidth * 4);
-  return png_image_write_to_file(&image, aFileName.c_str(), 0, pixels.data(), stride, nullptr) != 0;
-}
-
 }  // namespace
 
 bool WriteWorldGallery(const std::string& aDir, const std::string& aMediaDir) {
@@ -341,8 +325,7 @@ bool WriteWorldGallery(const std::string& aDir, const std::string& aMediaDir) {
       for (TzShadowEntity* b : bodies) overlay.ShadowLine(*b);
       render.Flush();
       const std::string png = (std::filesystem::path(aDir) / ("world_" + std::to_string(frame) + ".png")).string();
-      if (!WritePng(png)) {
-        std::fprintf(stderr, "gallery: cannot write %s\n", png.c_str());
+      if (!SaveGalleryFrame(render, png)) {
         ok = false;
         break;
       }

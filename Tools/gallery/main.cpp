@@ -11,7 +11,6 @@
 // Layout: tiles of 80 x 80 pixels at x = 8 + 88 * column, y = 8 + 96 * row on an 800 x 600
 // window; the background is a checker of kDark and kLight.
 #include <epoxy/gl.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -261,18 +260,6 @@ class Gallery {
   TzGLRender& r;
 };
 
-bool WritePng(const std::string& aFileName, const std::vector<uint8_t>& aRgba, int aWidth, int aHeight) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(aWidth);
-  image.height = static_cast<png_uint_32>(aHeight);
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(static_cast<size_t>(aWidth) * aHeight * 3);
-  for (size_t i = 0, n = static_cast<size_t>(aWidth) * aHeight; i < n; ++i)
-    for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = aRgba[i * 4 + c];
-  return png_image_write_to_file(&image, aFileName.c_str(), 0, rgb.data(), aWidth * 3, nullptr) != 0;
-}
-
 // "out/gallery.png" with "_ui" -> "out/gallery_ui.png".
 std::string SiblingFile(const std::string& aOutput, const char* aSuffix) {
   const std::filesystem::path out(aOutput);
@@ -304,19 +291,10 @@ int main(int argc, char** argv) {
     glClearStencil(0);
     glClear(GL_STENCIL_BUFFER_BIT);
     auto writeScreen = [&](const std::string& aFile) {
-      std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-      render.ReadPixels(0, 0, kWidth, kHeight, pixels.data());
-      // Rows from the bottom up on the card, from the top down in the file.
-      std::vector<uint8_t> top(pixels.size());
-      const size_t row = static_cast<size_t>(kWidth) * 4;
-      for (int y = 0; y < kHeight; ++y)
-        std::copy_n(&pixels[row * static_cast<size_t>(kHeight - 1 - y)], row, &top[row * static_cast<size_t>(y)]);
-      if (WritePng(aFile, top, kWidth, kHeight)) {
+      if (SaveGalleryFrame(render, aFile))
         std::printf("%s\n", aFile.c_str());
-      } else {
-        std::fprintf(stderr, "gallery: cannot write %s\n", aFile.c_str());
+      else
         result = 1;
-      }
     };
     Gallery(render).Draw();
     writeScreen(output);

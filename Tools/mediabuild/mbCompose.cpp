@@ -162,11 +162,6 @@ void DrawOverlay(TzFrame& F, const TzMbImage* aMask) {
   }
 }
 
-void WritePng(cairo_surface_t* aSurface, const fs::path& aFile) {
-  if (cairo_surface_write_to_png(aSurface, aFile.string().c_str()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + aFile.string());
-}
-
 // Pixels a frame leaves not fully covered.
 long Holes(cairo_surface_t* aSurface) {
   cairo_surface_flush(aSurface);
@@ -232,9 +227,9 @@ int MbCompose(const fs::path& aOutDir, const fs::path& aSectorDir) {
       DrawLayers(frame, pictures);
       const long holes = Holes(surface);
       const std::string stem = archive.Name() + "_" + a.Name + (right ? "_right" : "_left");
-      WritePng(surface, aOutDir / (stem + ".png"));
+      MbWritePng(surface, aOutDir / (stem + ".png"));
       DrawOverlay(frame, mask == pictures.end() ? nullptr : &mask->second);
-      WritePng(surface, aOutDir / (stem + "_layout.png"));
+      MbWritePng(surface, aOutDir / (stem + "_layout.png"));
       cairo_destroy(cr);
       cairo_surface_destroy(surface);
       std::printf("  %-5s camera %-5s x %7.2f  holes %ld\n", a.Name, right ? "right" : "left", frame.CameraX, holes);

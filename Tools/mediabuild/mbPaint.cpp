@@ -251,3 +251,8 @@ void MbGrain(cairo_surface_t* aSurface, uint64_t aSeed, double aAmount, double a
 }
 
 const char* const kMbPaintSource = __FILE__;
+
+void MbWritePng(cairo_surface_t* aSurface, const std::filesystem::path& aFile) {
+  if (cairo_surface_write_to_png(aSurface, aFile.string().c_str()) != CAIRO_STATUS_SUCCESS)
+    throw std::runtime_error("cannot write " + aFile.string());
+}

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ void MbFillOutlined(cairo_t* aCr, cairo_pattern_t* aFill, double r, double g, do
 // Rounded rectangle path.
 void MbRoundRect(cairo_t* aCr, double x, double y, double w, double h, double r);
 // Adds painterly grain: noise of amplitude aAmount on the colour of every opaque pixel.
+// Writes a proof picture; throws with the file name when it cannot.
+void MbWritePng(cairo_surface_t* aSurface, const std::filesystem::path& aFile);
+
 void MbGrain(cairo_surface_t* aSurface, uint64_t aSeed, double aAmount, double aScale = 3.0);
 
 // This file's path, for the generators' dependency lists.

@@ -865,11 +865,6 @@ cairo_surface_t* FrameSurface(const TzMbImage& aSheet, const TzSheet& s, int aFr
   return MbSurfaceOf(aSheet, (aFrame % cols) * s.CellW, (aFrame / cols) * s.CellH, s.CellW, s.CellH, aSilhouette);
 }
 
-void WritePng(cairo_surface_t* aSurface, const fs::path& aFile) {
-  if (cairo_surface_write_to_png(aSurface, aFile.string().c_str()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + aFile.string());
-}
-
 }  // namespace
 
 void MbRigStrips(const fs::path& aArchiveDir, const fs::path& aOutDir) {
@@ -914,7 +909,7 @@ void MbRigStrips(const fs::path& aArchiveDir, const fs::path& aOutDir) {
         MbSetFont(cr, TzMbFont::SansBold, 14);
         MbText(cr, std::to_string(f) + (keys.count(f) ? " key" : ""), x0 + 4, s.CellH + 16);
       }
-      WritePng(c.Surface, aOutDir / (fs::path(file).stem().string() + "_" + name + ".png"));
+      MbWritePng(c.Surface, aOutDir / (fs::path(file).stem().string() + "_" + name + ".png"));
       ++written;
     }
   }
@@ -970,5 +965,5 @@ void MbRigLineup(const fs::path& aContentDir, const fs::path& aOutFile) {
     MbText(cr, f.Name, x + f.Sheet.CellW * f.Scale / 2, floorY + 30, 0.5);
     x += f.Sheet.CellW * f.Scale + gap;
   }
-  WritePng(c.Surface, aOutFile);
+  MbWritePng(c.Surface, aOutFile);
 }
