@@ -30,10 +30,10 @@ void TzsTestObjects::Initializate() {
   zone->SetMainSprite(NewHelperBox(-9, kGround - 0.75f, 1, 1.5f));
 
   fWorld->NewEntity<TzWoodenCrate>(-5, kGround - 0.6f);
-  fWorld->NewEntity<TzBarrel>(-3, kGround - 0.6f);
-  fWorld->NewEntity<TzDumpster01>(-0.5f, kGround - 1.2f);
+  fWorld->NewEntity<TzBarrel>(-11.5f, kGround - 0.6f);
+  fWorld->NewEntity<TzDumpster01>(-1, kGround - 1.2f);
 
-  auto* box = fWorld->NewEntity<TzMetallBox01>(2, kGround - 0.2f);
+  auto* box = fWorld->NewEntity<TzMetallBox01>(2.5f, kGround - 0.2f);
   box->mName = ResStr(u"Железный ящик");
   if (TzInventory* loot = MainInventory(box)) {
     loot->Add(InventoryItemClass<TzII_MedKit_01>(), 1, -1);
@@ -51,7 +51,7 @@ void TzsTestObjects::Initializate() {
   gate->SetMainSprite(NewHelperBox(kGateX, kGround - 1.5f, 0.4f, 3));
   fGate = gate;
   auto* lock = new TzCodeLock(gate);
-  lock->SetPosition({kGateX - 0.5f, kGround - 1});
+  lock->SetPosition({kGateX - 0.6f, kGround - 1});
   lock->Update(0);
   lock->mPassword = kCode;
   lock->mName = ResStr(u"Кодовый замок");

@@ -1,5 +1,5 @@
-// A developer sector for the world objects on the training ground, left to right: a usable
-// zone, a crate, a barrel, a dumpster, a metal box with loot, the paper with the code, a gate
+// A developer sector for the world objects on the training ground, left to right: a barrel, a
+// usable zone, the hero, a crate, a dumpster, a metal box with loot, the paper with the code, a gate
 // (a breakable block) carrying a code lock whose code removes it and opens a left exit to the
 // training ground, a sprung platform and a water patch. The hero carries a lit cocktail in his
 // first pocket and a lighter.
