@@ -25,6 +25,10 @@
 #include "Slides/zgI_017.h"
 #include "Slides/zgI_018.h"
 #include "Levels/zgS_0001.h"
+#include "Levels/zgS_0004.h"
+#include "Levels/zgS_0005.h"
+#include "Levels/zgS_0006.h"
+#include "Levels/zgS_0007.h"
 #include "Levels/zgTestWeather.h"
 #include "Levels/zgTraining.h"
 #include "Scene/zScenes.h"
@@ -59,5 +63,9 @@ const TzGameScene kGameScenes[] = {
 
 void RegisterGameScenes() {
   for (const TzGameScene& scene : kGameScenes) RegisterSceneClass(scene.Name, scene.Class);
+  TzSectorScene::Reg(u"TzsS_0007", SceneClassOf<TzsS_0007>());
+  TzSectorScene::Reg(u"TzsS_0006", SceneClassOf<TzsS_0006>());
+  TzSectorScene::Reg(u"TzsS_0005", SceneClassOf<TzsS_0005>());
+  TzSectorScene::Reg(u"TzsS_0004", SceneClassOf<TzsS_0004>());
   TzSectorScene::Reg(u"TzsS_0001", SceneClassOf<TzsS_0001>());
 }

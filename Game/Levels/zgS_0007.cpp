@@ -1,0 +1,92 @@
+#include "Levels/zgS_0007.h"
+
+#include "Core/zLangUtils.h"
+#include "Levels/zgLevelLights.h"
+#include "Levels/zgLevelLines.h"
+#include "Slides/zgI_013.h"
+
+namespace {
+
+const TzLevelPicture kPictures[] = {
+    {slBackground_Far, u"BK1.png#L", 0, 102, 3576, 492},
+    {slBackground_Middle, u"BK2.png#L", 0, 60, 3600, 600},
+    {slBackground_Near, u"BK3.png#L", 0, 168, 3648, 864},
+    {slBackground_Near, u"BK3w.png#L", 0, 528, 2400, 144, lpReflect},
+    {slBackground_Near, u"BK3s.png#L1", 0, 456, 3648, 288, lpShadowGround},
+    {slForeground_Near, u"BK5.png#L", 0, 540, 3840, 120},
+};
+
+const TzLevelSpot kSpots[] = {
+    {u"hero", 0, 3.5f},          {u"stone", 3, 4},           {u"spawn_left", -14, 3.5f},
+    {u"spawn_right", 14, 3.5f}, {u"pickup", 0, 2},
+};
+
+// The square's two lamps, their spots throwing the fighters' shadows towards the middle.
+const TzLevelLight kLights[] = {
+    {-7.2f, -1.2f, {1, 0.8f, 0.45f, 1}, 30, 8, true, 80, 20, 35},
+    {7.2f, -1.2f, {1, 0.8f, 0.45f, 1}, 30, 8, true, 100, 20, 35},
+};
+
+// Harder towards the end: single dogs first, then pairs from both sides, then everything at
+// once; the one pilgrim comes with the last wave.
+const TzWaveSpawn kWave1[] = {{wcDoggy, true}};
+const TzWaveSpawn kWave2[] = {{wcDoggy, false}};
+const TzWaveSpawn kWave3[] = {{wcPostman, true}};
+const TzWaveSpawn kWave4[] = {{wcDoggy, true}, {wcDoggy, false}};
+const TzWaveSpawn kWave5[] = {{wcPostman, false}};
+const TzWaveSpawn kWave6[] = {{wcDoggy, true}, {wcPostman, false}};
+const TzWaveSpawn kWave7[] = {{wcDoggy, true}, {wcPostman, true}, {wcDoggy, false}};
+const TzWaveSpawn kWave8[] = {{wcPiligrim, true}, {wcDoggy, false}, {wcDoggy, false}};
+
+const TzWave kWaves[] = {
+    {10, kWave1}, {24, kWave2}, {38, kWave3}, {52, kWave4},
+    {66, kWave5}, {80, kWave6}, {94, kWave7}, {108, kWave8},
+};
+
+}  // namespace
+
+const TzLevelLayout kSector0007Layout = {
+    .Archive = u"0007",
+    .WallsDist = 15,
+    .SkyWidth = 30,
+    .RainMask = u"BK7R.png",
+    .Pictures = kPictures,
+    .Walls = {},
+    .Spots = kSpots,
+};
+
+std::span<const TzWave> Sector0007Waves() { return kWaves; }
+
+TzsS_0007::TzsS_0007() : TzLevelScene(u"TzsS_0007", kSector0007Layout) {}
+
+void TzsS_0007::Initializate() {
+  TzLevelScene::Initializate();
+  AddNightLighting(*this, kLights);
+  CreateWeather(riVeryHight, wiVeryHight);
+  DropItemAt(u"TzII_Stone_01", u"stone");
+  AddTimeEvent(kFirstLineDelay, [this] { Talk(); });
+  for (const TzWave& wave : kWaves) AddTimeEvent(wave.Time, [this] { Wave(); });
+  AddTimeEvent(kRescueTime, [this] { Rescue(); });
+}
+
+void TzsS_0007::Talk() {
+  PlayLevelLines(*this, {
+                            {u"Brann", ResStr(u"Юрий, я на площади у Библиотеки!"), 5, 3},
+                            {u"Pilot", ResStr(u"Вижу тебя. Мне нужно минуты две, чтобы зайти против ветра. Продержись!"), 8, 6},
+                            {u"Tilde", ResStr(u"Бранн, к тебе со всех сторон идут твари. Не подпускай их близко!"), 7, 0},
+                        });
+}
+
+void TzsS_0007::Wave() {
+  ++fWavesCome;
+  if (fWavesCome == 5) ShowDialog(u"Pilot", ResStr(u"Минута! Держись, я уже близко!"), 5);
+  if (fWavesCome == 8) ShowDialog(u"Pilot", ResStr(u"Захожу на посадку! Ещё чуть-чуть!"), 5);
+}
+
+void TzsS_0007::Rescue() {
+  if (!fHero || fHero->State() == 0 || fHero->Health() <= 0) return;
+  fRescued = true;
+  ShowDialog(u"Pilot", ResStr(u"Запрыгивай!"), 3);
+  SetNextScene(SceneClassOf<TzsI_013>());
+  BrightOut(1, true);
+}
