@@ -1,8 +1,10 @@
 #include "Levels/zgS_0004.h"
 
+#include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
-#include "Core/zLangUtils.h"
+#include "Levels/zgS_0005.h"
+#include "Objects/zgWorldObjects.h"
 
 namespace {
 
@@ -107,4 +109,6 @@ void TzsS_0004::Finish() {
                             {u"Brann", ResStr(u"Всё, этот больше не плюнет."), 5, 2},
                             {u"Tilde", ResStr(u"Молодец. Проход справа, за аркой. Иди дальше, к площади."), 6, 0},
                         });
+  const TzPoint2f exit = Spot(u"exit");
+  fWorld->NewEntity<TzRightArrowExit>(exit.X, exit.Y)->mNextScene = SceneClassOf<TzsS_0005>();
 }

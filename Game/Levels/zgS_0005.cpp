@@ -7,6 +7,10 @@
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
+#include "Levels/zgS_0006.h"
+#include "Objects/zgWorldObjects.h"
+#include "Items/zgHeroItems.h"
+#include "Items/zgItems_Medicines.h"
 #include "World/zEnt_Char.h"
 
 namespace {
@@ -46,6 +50,7 @@ constexpr float kStrikeAreaHeight = 7;
 // The flash of a strike fades over this many seconds.
 constexpr float kFlashTime = 0.6f;
 constexpr float kFlashHighlight = 25;
+constexpr float kBoltHeight = 5;
 
 // The old wall's sheet: three cells of 312 x 336, whole, cracked, broken.
 constexpr uint16_t kWallCellWidth = 312;
@@ -81,12 +86,32 @@ void TzsS_0005::Initializate() {
   fScorch = Sprites_Background_Near()->NewImage_(u"0005:Scorch.png#L", u"", strike.X * 120, 4.2f * 120, 240, 120, 1);
   fScorch->mColor.A = 0;
 
+  // The bolt from the clouds down to the lamp's head, drawn added on black.
   const TzPoint2f head = Spot(u"lamp_head");
+  fBolt = Sprites_Background_Near()->NewImage(u"0001:F02.png#L", u"", head.X, head.Y - kBoltHeight / 2,
+                                              kSizeAspectOfOther, kBoltHeight, 2);
+  fBolt->SetBlending(bmAdd);
+  fBolt->mColor.A = 0;
   fStrikeLight = AddLevelLight(*this, {head.X, head.Y, {0.75f, 0.85f, 1, 1}, 12, 0});
 
   for (const TzLooseItem& item : kLooseItems) DropInventoryItem(item.Class, item.X, item.Y, 1, -1);
+  PlaceMetalBox();
   AddTimeEvent(kFirstLineDelay, [this] { Talk(); });
   AddTimeEvent(kFirstStrike, [this] { Strike(); });
+}
+
+void TzsS_0005::PlaceMetalBox() {
+  const TzPoint2f at = Spot(u"metal_box");
+  auto* box = fWorld->NewEntity<TzMetallBox01>(at.X, at.Y);
+  box->mName = ResStr(u"Металлическая коробка");
+  // The medicines against everything the street does to the hero.
+  const TzInventoryItemClass loot[] = {
+      InventoryItemClass<TzII_Bandage_01>(),  InventoryItemClass<TzII_AntiChemical_01>(),
+      InventoryItemClass<TzII_Antibiotics_01>(), InventoryItemClass<TzII_AntiRad_01>(),
+      InventoryItemClass<TzII_RegenGel_01>(), InventoryItemClass<TzII_Stimulator_01>(),
+  };
+  if (TzInventory* inventory = MainInventory(box))
+    for (const TzInventoryItemClass& item : loot) inventory->Insert(item, 1, -1);
 }
 
 int TzsS_0005::WallFrame() const { return fWall ? static_cast<int>(fWall->AnimPos()) : 0; }
@@ -98,6 +123,7 @@ void TzsS_0005::Update(float aTimeDelta) {
   // A flash flickers as it fades.
   const float flicker = 0.7f + 0.3f * std::cos(70 * fFlash);
   fStrikeLight->Highlight = kFlashHighlight * fFlash * flicker;
+  fBolt->mColor.A = std::min(1.0f, 1.5f * fFlash * flicker);
   if (fWaitForAttackers && AliveAttackers() == 0) {
     fWaitForAttackers = false;
     Finish();
@@ -124,9 +150,11 @@ void TzsS_0005::Strike() {
   fScorch->mColor.A = 1;
   if (fHero) fHero->PlaySound(u"Sounds:Surround\\T1.wav", 1, false);
   HurtByThePost();
-  if (fStrikes == 1)
-    ShowDialog(u"Brann", ResStr(u"Ого! Прямо в фонарь... А стена рядом вся пошла трещинами."), 5);
-  if (fStrikes == kWallCracks) fWall->SetAnimPos(1);
+  if (fStrikes == 1) ShowDialog(u"Brann", ResStr(u"Ого! Прямо в фонарь... Хорошо, что я там не стоял."), 5);
+  if (fStrikes == kWallCracks) {
+    fWall->SetAnimPos(1);
+    ShowDialog(u"Brann", ResStr(u"Опять! Старая стена рядом вся пошла трещинами."), 5);
+  }
   if (fStrikes == kWallBreaks) BreakWall();
   AddTimeEvent(kStrikeInterval, [this] { Strike(); });
 }
@@ -166,4 +194,6 @@ void TzsS_0005::RadioDies() { fWaitForAttackers = true; }
 
 void TzsS_0005::Finish() {
   ShowDialog(u"Brann", ResStr(u"Отбился. Уходить надо отсюда - через люк, вниз."), 6);
+  const TzPoint2f exit = Spot(u"exit");
+  fWorld->NewEntity<TzDownArrowExit>(exit.X, exit.Y)->mNextScene = SceneClassOf<TzsS_0006>();
 }

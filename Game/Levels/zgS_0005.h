@@ -36,6 +36,7 @@ class TzsS_0005 : public TzLevelScene {
   int AliveAttackers() const;
 
  private:
+  void PlaceMetalBox();
   void Talk();
   void Strike();
   void HurtByThePost();
@@ -45,6 +46,7 @@ class TzsS_0005 : public TzLevelScene {
 
   TzAnimTextureSprite* fWall = nullptr;
   TzTextureSprite* fScorch = nullptr;
+  TzTextureSprite* fBolt = nullptr;
   PzLightSource fStrikeLight = nullptr;
   float fFlash = 0;
   int fStrikes = 0;

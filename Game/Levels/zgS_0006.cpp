@@ -5,6 +5,8 @@
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
+#include "Levels/zgS_0007.h"
+#include "Objects/zgWorldObjects.h"
 
 namespace {
 
@@ -46,6 +48,11 @@ const TzCacheItem kCache[] = {
     {u"TzII_MedKit_01", 1},
 };
 
+// The damper's plank, 2 x 0.3 u, sprung a little above the ground.
+constexpr float kPlankWidth = 2, kPlankHeight = 0.3f;
+// The hatch is used from a zone this size around it.
+constexpr float kHatchZoneWidth = 1.2f, kHatchZoneHeight = 0.8f;
+
 // The hatch's sheet: two cells of 144 x 60, closed and open.
 constexpr uint16_t kHatchCellWidth = 144;
 constexpr uint16_t kHatchCellHeight = 60;
@@ -82,6 +89,19 @@ void TzsS_0006::Initializate() {
                                                kHatchCellHeight, 1, kHatchCellWidth, kHatchCellHeight, 0);
   fHatch->Pause();
   fHatch->SetAnimPos(0);
+  auto* cache = fWorld->NewEntity<TzUsable>(hatch.X, hatch.Y);
+  cache->SetupBody(hatch.X, hatch.Y - kHatchZoneHeight / 2, kHatchZoneWidth, kHatchZoneHeight);
+  cache->mName = ResStr(u"Тайник под люком");
+  cache->mUsageType = urPickup;
+  cache->mOnUse = [this] { OpenHatch(); };
+
+  const TzPoint2f damper = Spot(u"damper");
+  auto* plank = fWorld->NewEntity<TzDamper>(damper.X, damper.Y);
+  plank->SetupBody(damper.X, damper.Y, kPlankWidth, kPlankHeight, fmmTop, fmWood);
+  plank->SetMainSprite(Sprites_Main()->NewImage(u"0006:Plank.png#L", u"", damper.X, damper.Y, kPlankWidth, kPlankHeight, 4));
+
+  const TzPoint2f dumpster = Spot(u"dumpster");
+  fWorld->NewEntity<TzDumpster01>(dumpster.X, dumpster.Y);
 
   AddTimeEvent(kFirstLineDelay, [this] { Talk(); });
 }
@@ -134,4 +154,6 @@ void TzsS_0006::SecondPostman() {
 
 void TzsS_0006::Finish() {
   ShowDialog(u"Tilde", ResStr(u"Путь к площади - направо, через проулок. Юрий уже заходит на круг."), 6);
+  const TzPoint2f exit = Spot(u"exit");
+  fWorld->NewEntity<TzRightArrowExit>(exit.X, exit.Y)->mNextScene = SceneClassOf<TzsS_0007>();
 }
