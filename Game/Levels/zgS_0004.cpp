@@ -1,10 +1,13 @@
 #include "Levels/zgS_0004.h"
 
+#include "Actors/zgPiligrim.h"
+#include "Actors/zgPostman.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
 #include "Levels/zgS_0005.h"
 #include "Objects/zgWorldObjects.h"
+#include "World/zAI_States.h"
 
 namespace {
 
@@ -67,12 +70,22 @@ void TzsS_0004::Initializate() {
   AddNightLighting(*this, kLights);
   CreateWeather(riHight, wiHight);
   for (const TzLooseItem& item : kLooseItems) DropInventoryItem(item.Class, item.X, item.Y, 1, -1);
+  PlaceSatedPiligrim();
   AddTimeEvent(kFirstLineDelay, [this] { Talk(); });
+}
+
+// Sated, he dozes over his bones for as long as nobody comes near or hurts him.
+void TzsS_0004::PlaceSatedPiligrim() {
+  const TzPoint2f at = Spot(u"piligrim");
+  auto* piligrim = fWorld->NewEntity<TzPiligrim>(at.X, at.Y);
+  TzAI_Unit& ai = piligrim->AIUnit();
+  ai.mPassiveSleepTimeOut = kSatedSleep;
+  ai.SetCurrentState(ai.GetState<TzAI_State_Passive>());
 }
 
 void TzsS_0004::Update(float aTimeDelta) {
   TzLevelScene::Update(aTimeDelta);
-  if (fWaitForPostman && !fPostman) {
+  if (fWaitForPostman && fPostman.Alive() == 0) {
     fWaitForPostman = false;
     Finish();
   }
@@ -96,6 +109,8 @@ void TzsS_0004::Talk() {
 }
 
 void TzsS_0004::PostmanComesOut() {
+  const TzPoint2f door = Spot(u"postman_door");
+  fPostman.Add(fWorld->NewEntity<TzPostman>(door.X, door.Y));
   PlayLevelLines(*this,
                  {
                      {u"Brann", ResStr(u"Что это там в подъезде шевелится?"), 5, 2},

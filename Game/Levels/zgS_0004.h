@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Levels/zgLevel.h"
+#include "Levels/zgLevelCast.h"
 
 extern const TzLevelLayout kSector0004Layout;
 
@@ -15,12 +16,17 @@ class TzsS_0004 : public TzLevelScene {
 
   // Seconds from the start to the first line.
   static constexpr float kFirstLineDelay = 3;
+  // How long the sated pilgrim dozes when nobody disturbs him (seconds).
+  static constexpr float kSatedSleep = 1e6f;
+
+  const TzLevelCast& Postman() const { return fPostman; }
 
  private:
+  void PlaceSatedPiligrim();
   void Talk();
   void PostmanComesOut();
   void Finish();
 
-  TzWeakRef<TzEntity> fPostman;
+  TzLevelCast fPostman;
   bool fWaitForPostman = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Actors/zgPiligrim.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
@@ -51,6 +52,9 @@ constexpr float kStrikeAreaHeight = 7;
 constexpr float kFlashTime = 0.6f;
 constexpr float kFlashHighlight = 25;
 constexpr float kBoltHeight = 5;
+// Where the attackers come from: the hole in the old wall and the heap on the right.
+constexpr float kRightAttackerX = 8.2f;
+constexpr float kAttackerY = 3.5f;
 
 // The old wall's sheet: three cells of 312 x 336, whole, cracked, broken.
 constexpr uint16_t kWallCellWidth = 312;
@@ -124,16 +128,10 @@ void TzsS_0005::Update(float aTimeDelta) {
   const float flicker = 0.7f + 0.3f * std::cos(70 * fFlash);
   fStrikeLight->Highlight = kFlashHighlight * fFlash * flicker;
   fBolt->mColor.A = std::min(1.0f, 1.5f * fFlash * flicker);
-  if (fWaitForAttackers && AliveAttackers() == 0) {
+  if (fWaitForAttackers && fAttackers.Alive() == 0) {
     fWaitForAttackers = false;
     Finish();
   }
-}
-
-int TzsS_0005::AliveAttackers() const {
-  return static_cast<int>(std::count_if(fAttackers.begin(), fAttackers.end(), [](const TzWeakRef<TzEntity>& e) {
-    return e && e->Health() > 0;
-  }));
 }
 
 void TzsS_0005::Talk() {
@@ -180,6 +178,8 @@ void TzsS_0005::HurtByThePost() {
 
 void TzsS_0005::BreakWall() {
   fWall->SetAnimPos(2);
+  // A pilgrim comes round the heap on the right.
+  fAttackers.Add(fWorld->NewEntity<TzPiligrim>(kRightAttackerX, kAttackerY));
   if (fHero) fHero->PlaySound(u"Sounds:Surround\\BreakWall.mp3", 1, false);
   PlayLevelLines(*this,
                  {

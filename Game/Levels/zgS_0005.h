@@ -3,9 +3,8 @@
 // sides while the radio dies. The way on is the manhole on the right.
 #pragma once
 
-#include <vector>
-
 #include "Levels/zgLevel.h"
+#include "Levels/zgLevelCast.h"
 
 class TzAnimTextureSprite;
 class TzTextureSprite;
@@ -33,7 +32,7 @@ class TzsS_0005 : public TzLevelScene {
   // The old wall's frame: 0 whole, 1 cracked, 2 broken.
   int WallFrame() const;
   PzLightSource StrikeLight() const { return fStrikeLight; }
-  int AliveAttackers() const;
+  const TzLevelCast& Attackers() const { return fAttackers; }
 
  private:
   void PlaceMetalBox();
@@ -50,6 +49,6 @@ class TzsS_0005 : public TzLevelScene {
   PzLightSource fStrikeLight = nullptr;
   float fFlash = 0;
   int fStrikes = 0;
-  std::vector<TzWeakRef<TzEntity>> fAttackers;
+  TzLevelCast fAttackers;
   bool fWaitForAttackers = false;
 };

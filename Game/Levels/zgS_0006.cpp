@@ -1,7 +1,6 @@
 #include "Levels/zgS_0006.h"
 
-#include <algorithm>
-
+#include "Actors/zgPostman.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
@@ -53,6 +52,9 @@ constexpr float kPlankWidth = 2, kPlankHeight = 0.3f;
 // The hatch is used from a zone this size around it.
 constexpr float kHatchZoneWidth = 1.2f, kHatchZoneHeight = 0.8f;
 
+// The second postman comes out of the alley on the right.
+constexpr float kAlleyX = 11.9f, kAlleyY = 3.5f;
+
 // The hatch's sheet: two cells of 144 x 60, closed and open.
 constexpr uint16_t kHatchCellWidth = 144;
 constexpr uint16_t kHatchCellHeight = 60;
@@ -102,22 +104,18 @@ void TzsS_0006::Initializate() {
 
   const TzPoint2f dumpster = Spot(u"dumpster");
   fWorld->NewEntity<TzDumpster01>(dumpster.X, dumpster.Y);
+  const TzPoint2f postman = Spot(u"postman");
+  fPostmen.Add(fWorld->NewEntity<TzPostman>(postman.X, postman.Y));
 
   AddTimeEvent(kFirstLineDelay, [this] { Talk(); });
 }
 
 void TzsS_0006::Update(float aTimeDelta) {
   TzLevelScene::Update(aTimeDelta);
-  if (fWaitForPostmen && AlivePostmen() == 0) {
+  if (fWaitForPostmen && fPostmen.Alive() == 0) {
     fWaitForPostmen = false;
     Finish();
   }
-}
-
-int TzsS_0006::AlivePostmen() const {
-  return static_cast<int>(std::count_if(fPostmen.begin(), fPostmen.end(), [](const TzWeakRef<TzEntity>& e) {
-    return e && e->Health() > 0;
-  }));
 }
 
 bool TzsS_0006::OpenHatch() {
@@ -148,6 +146,7 @@ void TzsS_0006::Talk() {
 }
 
 void TzsS_0006::SecondPostman() {
+  fPostmen.Add(fWorld->NewEntity<TzPostman>(kAlleyX, kAlleyY));
   ShowDialog(u"Brann", ResStr(u"Опять почтальон! Да сколько же вас тут!"), 5);
   fWaitForPostmen = true;
 }

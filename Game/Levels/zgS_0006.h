@@ -3,9 +3,8 @@
 // the right that leads to the square.
 #pragma once
 
-#include <vector>
-
 #include "Levels/zgLevel.h"
+#include "Levels/zgLevelCast.h"
 
 class TzAnimTextureSprite;
 
@@ -24,7 +23,7 @@ class TzsS_0006 : public TzLevelScene {
   // Opens the hatch once and lays its cache out beside it; false when it was open already.
   bool OpenHatch();
   bool HatchOpen() const { return fHatchOpen; }
-  int AlivePostmen() const;
+  const TzLevelCast& Postmen() const { return fPostmen; }
 
  private:
   void Talk();
@@ -33,6 +32,6 @@ class TzsS_0006 : public TzLevelScene {
 
   TzAnimTextureSprite* fHatch = nullptr;
   bool fHatchOpen = false;
-  std::vector<TzWeakRef<TzEntity>> fPostmen;
+  TzLevelCast fPostmen;
   bool fWaitForPostmen = false;
 };

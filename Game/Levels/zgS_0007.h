@@ -4,9 +4,9 @@
 #pragma once
 
 #include <span>
-#include <vector>
 
 #include "Levels/zgLevel.h"
+#include "Levels/zgLevelCast.h"
 
 extern const TzLevelLayout kSector0007Layout;
 
@@ -46,5 +46,5 @@ class TzsS_0007 : public TzLevelScene {
 
   int fWavesCome = 0;
   bool fRescued = false;
-  std::vector<TzWeakRef<TzEntity>> fCreatures;
+  TzLevelCast fCreatures;
 };

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Actors/zgHero.h"
+#include "Actors/zgPiligrim.h"
+#include "Actors/zgPostman.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
 #include "Items/zgHeroItems.h"
@@ -20,6 +22,7 @@
 #include "Render/zRender.h"
 #include "Scene/SceneTestUtil.h"
 #include "Slides/zgI_013.h"
+#include "World/zAI_States.h"
 #include "Theme/zgTheme.h"
 #include "zgItems.h"
 #include "zgScenes.h"
@@ -77,6 +80,17 @@ class LaterSectorsTest : public scenetest::SpriteTest {
       if (auto* exit = dynamic_cast<TExit*>(item.get())) exits.push_back(exit);
     return exits;
   }
+  // Every living character of that class in the sector is killed.
+  template <class TCharacter>
+  static int Kill(TzSectorScene* aScene) {
+    int killed = 0;
+    for (TCharacter* character : Exits<TCharacter>(aScene))
+      if (character->Health() > 0) {
+        character->HealthDamage(1e6L);
+        ++killed;
+      }
+    return killed;
+  }
   // The avatars and times heard so far, as "Avatar@seconds" rounded to a tenth.
   std::vector<std::string> Heard() const {
     std::vector<std::string> heard;
@@ -109,9 +123,20 @@ void ExpectTimes(const std::vector<TzHeardLine>& aHeard, const std::vector<std::
 
 TEST_F(LaterSectorsTest, Sector0004TalksThenOpensTheGapOnTheRightToSector0005) {
   TzsS_0004* sector = Begin<TzsS_0004>();
-  Run(40);
+  ASSERT_EQ(Exits<TzPiligrim>(sector).size(), 1u);
+  EXPECT_TRUE(dynamic_cast<TzAI_State_Passive*>(Exits<TzPiligrim>(sector)[0]->AIUnit().CurrentState()));
+  Run(31);
+  EXPECT_EQ(sector->Postman().Count(), 0);
+  Run(4);
+  // The postman came out of the doorway; the talk waits for him.
+  ASSERT_EQ(sector->Postman().Alive(), 1);
+  Run(5);
+  EXPECT_TRUE(Exits<TzRightArrowExit>(sector).empty());
+  EXPECT_EQ(fLines.size(), 8u);
+  EXPECT_EQ(Kill<TzPostman>(sector), 1);
+  Run(5);
   ExpectTimes(fLines, {{"Tilde", 3},  {"Brann", 7},  {"Tilde", 10}, {"Brann", 15}, {"Tilde", 18}, {"Brann", 24},
-                       {"Brann", 32}, {"Tilde", 34}, {"Brann", 34}, {"Tilde", 36}});
+                       {"Brann", 32}, {"Tilde", 34}, {"Brann", 40}, {"Tilde", 42}});
   const auto exits = Exits<TzRightArrowExit>(sector);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0]->mNextScene, SceneClassOf<TzsS_0005>());
@@ -151,7 +176,12 @@ TEST_F(LaterSectorsTest, Sector0005StrikesThePostCracksAndBreaksTheWallAndLosesT
   Run(TzsS_0005::kStrikeInterval / 2);
   EXPECT_EQ(sector->StrikeLight()->Highlight, 0);
 
-  Run(10);
+  // The radio is gone; the way on opens once the attackers are dead.
+  EXPECT_GE(sector->Attackers().Count(), 1);
+  Run(3);
+  EXPECT_TRUE(Exits<TzDownArrowExit>(sector).empty());
+  EXPECT_EQ(Kill<TzPiligrim>(sector), sector->Attackers().Count());
+  Run(1);
   ExpectTimes(fLines, {{"Brann", 2},
                        {"Tilde", 5},
                        {"Brann", 9},
@@ -160,7 +190,7 @@ TEST_F(LaterSectorsTest, Sector0005StrikesThePostCracksAndBreaksTheWallAndLosesT
                        {"Brann", 28},
                        {"Tilde", 30},
                        {"Brann", 33},
-                       {"Brann", 33}});
+                       {"Brann", 35}});
   const auto exits = Exits<TzDownArrowExit>(sector);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0]->mNextScene, SceneClassOf<TzsS_0006>());
@@ -193,7 +223,13 @@ TEST_F(LaterSectorsTest, Sector0006HatchOpensOnceAndTheRadioBringsThePilot) {
   hatch->DoUsedBy(sector->HeroEntity());
   EXPECT_EQ(Exits<TzInventoryEntity>(sector).size(), before + 3);
 
-  Run(40);
+  // The postman by the fence is dealt with at once; the second one comes after the talk.
+  EXPECT_EQ(Kill<TzPostman>(sector), 1);
+  Run(36);
+  EXPECT_EQ(sector->Postmen().Alive(), 1);
+  EXPECT_TRUE(Exits<TzRightArrowExit>(sector).empty());
+  EXPECT_EQ(Kill<TzPostman>(sector), 1);
+  Run(1);
   ExpectTimes(fLines, {{"Tilde", 2},
                        {"Brann", 5},
                        {"Tilde", 9},
@@ -202,7 +238,7 @@ TEST_F(LaterSectorsTest, Sector0006HatchOpensOnceAndTheRadioBringsThePilot) {
                        {"Brann", 22},
                        {"Tilde", 26},
                        {"Brann", 34},
-                       {"Tilde", 34}});
+                       {"Tilde", 36}});
   const auto exits = Exits<TzRightArrowExit>(sector);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0]->mNextScene, SceneClassOf<TzsS_0007>());
