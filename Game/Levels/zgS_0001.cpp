@@ -1,13 +1,13 @@
 #include "Levels/zgS_0001.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "Actors/zgHero.h"
 #include "Items/zgHeroItems.h"
 #include "Items/zgItems_Equipment.h"
 #include "Items/zgItems_Medicines.h"
 #include "Items/zgItems_Weapons.h"
+#include "Levels/zgLevelLights.h"
 #include "Render/zRender.h"
 #include "Scene/zParticles.h"
 #include "Sector/zgGameStatus.h"
@@ -61,39 +61,15 @@ constexpr char16_t kBrann[] = u"Brann";
 
 constexpr float kClimbAreaWidth = 15, kClimbAreaHeight = 2;
 
-float Radians(float aDegrees) { return aDegrees * std::numbers::pi_v<float> / 180; }
-
 }  // namespace
 
 const TzLevelLayout& Sector0001Layout() { return kLayout; }
 
 void SetUpSector0001Lighting(TzSectorScene& aScene) {
-  TzSpriteLayer* main = aScene.Sprites_Main();
-  aScene.mMainLayerSpriteColor = {0.85f, 0.9f, 1, 1};
-  main->mEnableLightning = true;
-  main->mGlobalLightning.MinimumLevel = 0.1f;
-  main->mGlobalLightning.Highlight = 1.5f;
-  main->mGlobalLightning.LightDirection = {0.3f, 0.2f, 0.1f};
-  main->mGlobalLightning.LightColor = {1, 1, 1};
-  main->mGlobalLightning.UseShadowStencilTest = true;
-
   // The street lamp on the right: a spot light that throws the characters' shadows.
   const TzPoint2f at = Sector0001Layout().Spot(u"lamp_light");
-  PzLightSource lamp = main->NewLightSource();
-  lamp->LightPosition = {at.X, at.Y, 0};
-  lamp->LightColor = {1, 1, 0.5f, 1};
-  lamp->FalloffDistance = 30;
-  lamp->Highlight = 10;
-  lamp->fSpotInnerAngle = 15;
-  lamp->fSpotOuterAngle = 25;
-  lamp->fSpotInnerAngleCos = std::cos(Radians(15));
-  lamp->fSpotOuterAngleCos = std::cos(Radians(25));
-  SetSpotDirection(*lamp, 50);
-  lamp->UseSpot = true;
-  lamp->CastShadows = true;
-  lamp->ShadowLightYOffset = -0.05f;
-  lamp->ShadowLightXOffsetMult = 0.3f;
-  lamp->ShadowLightZOffset = 1.0f;
+  const TzLevelLight lamp[] = {{at.X, at.Y, {1, 1, 0.5f, 1}, 30, 10, true, 50, 15, 25}};
+  AddNightLighting(aScene, lamp);
 }
 
 TzsS_0001::TzsS_0001() : TzLevelScene(u"TzsS_0001", kLayout) {}
