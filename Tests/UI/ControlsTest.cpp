@@ -552,5 +552,16 @@ TEST_F(Controls, ShapesAndImagesDrawTheirSkin) {
   EXPECT_EQ(Focused(), nullptr);  // an image takes no focus
 }
 
+TEST_F(Controls, ATrimmedControlClipsToItsRectangleCountedFromTheBottomEdge) {
+  auto* panel = Make<TzUI_HiddenPanel>(Main(), u"P", 10, 20, 100, 50);
+  Make<TzUI_Shape>(panel, u"Big", -50, -50, 400, 400);
+  panel->SetTrimArea(true);
+  Run(1);
+  mRender->mLocks.clear();
+  Step(0);
+  const std::vector<std::array<int32_t, 4>> expected = {{10, kHeight - 70, 100, 50}, {}};
+  EXPECT_EQ(mRender->mLocks, expected);
+}
+
 }  // namespace
 }  // namespace uitest

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -98,8 +99,8 @@ class RecordingRender : public TzRender {
     c.Radius = mRenderDrawEllipse.Radius;
   }
   void DrawPoint(float, float, float) override {}
-  void LockScreenRegion(int32_t, int32_t, int32_t, int32_t) override {}
-  void UnLockScreenRegion() override {}
+  void LockScreenRegion(int32_t aX, int32_t aY, int32_t aW, int32_t aH) override { mLocks.push_back({aX, aY, aW, aH}); }
+  void UnLockScreenRegion() override { mLocks.push_back({}); }
   void SetShaderType(TzShaderType aShaderType) override { fShaderType = aShaderType; }
   void SetTexture0(TzTexture* aTexture) override { fTexture0 = aTexture; }
   void SetTexture1(TzTexture* aTexture) override { fTexture1 = aTexture; }
@@ -110,6 +111,8 @@ class RecordingRender : public TzRender {
   }
 
   std::vector<DrawCall> mCalls;
+  // Each clipping box locked, and an all-zero entry for each unlock.
+  std::vector<std::array<int32_t, 4>> mLocks;
 
  private:
   DrawCall& Record(DrawCall::What aKind) {
