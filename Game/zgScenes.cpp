@@ -2,6 +2,7 @@
 
 #include "Slides/zgAuthors.h"
 #include "Levels/zgDemo.h"
+#include "Levels/zgTestCharacters.h"
 #include "Levels/zgTestItems.h"
 #include "Levels/zgTestObjects.h"
 #include "Menus/zgGameMenu.h"
@@ -57,6 +58,10 @@ const TzGameScene kGameScenes[] = {
     {u"TzsTestItems", SceneClassOf<TzsTestItems>()},
     {u"TzsTestObjects", SceneClassOf<TzsTestObjects>()},
     {u"TzsTestWeather", SceneClassOf<TzsTestWeather>()},
+    {u"TzsTestRobot", SceneClassOf<TzsTestRobot>()},
+    {u"TzsTestPostman", SceneClassOf<TzsTestPostman>()},
+    {u"TzsTestDoggy", SceneClassOf<TzsTestDoggy>()},
+    {u"TzsTestPiligrim", SceneClassOf<TzsTestPiligrim>()},
 };
 
 }  // namespace

@@ -16,7 +16,7 @@ TzAITrigger* TzAITrigger::Build(TzWorld* aWorld, TzEntity* aEntity, const TzEnti
   return t;
 }
 
-void TzAITrigger::OnAIEntity(TzObject* aEntity) {
+void TzAITrigger::OnAIEntity(TzEntity* aEntity) {
   auto* character = dynamic_cast<TzAICharacterEntity*>(aEntity);
   if (!character) return;
   character->AIUnit().AddInstruction<TzAI_Instruct_Special>()->mSpecialKind = mSpecialInstructionKind;

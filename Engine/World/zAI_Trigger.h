@@ -12,7 +12,7 @@ class TzAITrigger : public TzAreaTrigger {
                             uint8_t aSpecialInstructionKind, float aAreaX, float aAreaY, float aAreaW, float aAreaH);
 
   // An AI character gets a special instruction of mSpecialInstructionKind at the end of its queue.
-  virtual void OnAIEntity(TzObject* aEntity);
+  virtual void OnAIEntity(TzEntity* aEntity);
 
   uint8_t mSpecialInstructionKind = 0;
 };

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Actors/zgHero.h"
+#include "Actors/zgRobot.h"
 #include "Core/zApplication.h"
 #include "Actors/zgHero.h"
 #include "Items/zgInventory.h"
@@ -379,8 +380,10 @@ void TzSectorScene::CreatePDA() {
 
 void TzSectorScene::CreateBackPack() { fBackPack->CreateBackPack(); }
 
-void TzSectorScene::LayOutRobot(float aX, float aY, TzEntityDirection) {
-  LogAdd(u"No robot to lay out at " + FloatToStr(aX) + u", " + FloatToStr(aY));
+void TzSectorScene::LayOutRobot(float aX, float aY, TzEntityDirection aDirection) {
+  if (!fWorld) return;
+  TzRobot* robot = fWorld->NewEntity<TzRobot>(aX, aY);
+  if (aDirection == edLeft) robot->TurnLeft();
 }
 
 void TzSectorScene::CreateStatusPanel() {

@@ -95,7 +95,7 @@ class TzSectorScene : public TzStdScene, public TzWorldScene, public TzItemScene
   virtual void CreatePDA();
   // The backpack window; nothing until the backpack comes.
   virtual void CreateBackPack();
-  // A robot beside the hero; until the robot comes the hero's request is logged.
+  // The companion robot laid out at (aX, aY), facing as asked.
   virtual void LayOutRobot(float aX, float aY, TzEntityDirection aDirection);
 
   // The status panel's indicators; the hero calls them with health and maximum, and with each

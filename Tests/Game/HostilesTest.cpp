@@ -41,40 +41,9 @@ class Box : public TzShadowEntity {
   TzDamages mBreakdown{};
 };
 
-struct BlowRow {
-  int32_t State;
-  std::vector<int> Frames;
-  float Mechanical, Bleeding, Damage;
-  float SectorX;
-};
-
 }  // namespace
 
-class HostilesTest : public NPCTest {
- protected:
-  // Plays a blow state facing right with a post at the sector and one just beside it.
-  template <class T>
-  void CheckBlow(const BlowRow& aRow) {
-    SCOPED_TRACE(testing::Message() << "state " << aRow.State);
-    T* c = Make<T>(0);
-    Run(0.2f);
-    Post* at = MakePost(c->Position().X + aRow.SectorX, c);
-    Post* beside = MakePost(c->Position().X + aRow.SectorX + 0.8f, c);
-    ASSERT_TRUE(c->ChangeState(aRow.State, edRight));
-    Animate(c->StateTimeOut() + 0.1f);
-    EXPECT_EQ(at->mFrames, aRow.Frames);
-    EXPECT_TRUE(beside->mDamages.empty());
-    for (size_t i = 0; i < at->mDamages.size(); ++i) {
-      EXPECT_NEAR(static_cast<double>(at->mDamages[i]), aRow.Damage, 1e-6);
-      EXPECT_NEAR(static_cast<double>(at->mBreakdowns[i][dtMechanical]), aRow.Mechanical, 1e-6);
-      EXPECT_NEAR(static_cast<double>(at->mBreakdowns[i][dtBleeding]), aRow.Bleeding, 1e-6);
-    }
-    c->Destroy();
-    at->Destroy();
-    beside->Destroy();
-    fWorld->Update(0);
-  }
-};
+using HostilesTest = NPCTest;
 
 TEST_F(HostilesTest, CreationValues) {
   auto* p = Make<TzPostman>(0);

@@ -12,6 +12,7 @@
 
 #include "Core/zStrings.h"
 #include "Core/zUtils.h"
+#include "ItemsFixtures.h"
 #include "Platform/zpSystem.h"
 #include "Platform/zpTime.h"
 #include "Render/zGLEffects.h"
@@ -55,9 +56,43 @@ class Post : public TzShadowEntity {
   TzEntity* mAttacker = nullptr;
 };
 
+// A row per blow: the state, the frames that hit a post at the sector, the damage and breakdown.
+struct BlowRow {
+  int32_t State;
+  std::vector<int> Frames;
+  float Mechanical, Bleeding, Damage;
+  float SectorX;
+};
+
 class NPCTest : public ::testing::Test {
  protected:
+  // Plays a blow state facing right with a post at the sector and one just beside it; only the
+  // sprites run, so nothing moves or decides meanwhile.
+  template <class T>
+  void CheckBlow(const BlowRow& aRow) {
+    SCOPED_TRACE(testing::Message() << "state " << aRow.State);
+    T* c = Make<T>(0);
+    Run(0.2f);
+    Post* at = MakePost(c->Position().X + aRow.SectorX, c);
+    Post* beside = MakePost(c->Position().X + aRow.SectorX + 0.8f, c);
+    ASSERT_TRUE(c->ChangeState(aRow.State, edRight));
+    ASSERT_EQ(c->State(), aRow.State);
+    Animate(c->StateTimeOut() + 0.1f);
+    EXPECT_EQ(at->mFrames, aRow.Frames);
+    EXPECT_TRUE(beside->mDamages.empty());
+    for (size_t i = 0; i < at->mDamages.size(); ++i) {
+      EXPECT_NEAR(static_cast<double>(at->mDamages[i]), aRow.Damage, 1e-6);
+      EXPECT_NEAR(static_cast<double>(at->mBreakdowns[i][dtMechanical]), aRow.Mechanical, 1e-6);
+      EXPECT_NEAR(static_cast<double>(at->mBreakdowns[i][dtBleeding]), aRow.Bleeding, 1e-6);
+    }
+    c->Destroy();
+    at->Destroy();
+    beside->Destroy();
+    fWorld->Update(0);
+  }
+
   void SetUp() override {
+    InstallGameItems();
     zpSetMessageBoxHandler([this](const TzString& aText, const TzString&) { fBoxes.push_back(aText); });
     zpSetPerformanceCounterSource([this] { return fNowMs * 1000; }, 1000000);
     RandSeed(4242);
