@@ -64,8 +64,8 @@ void TzsTestObjects::Initializate() {
   damper->Update(0);
 
   // Water on the floor: burning liquid dies out on it at once.
-  AddWall(fmWater, true, 12.5f, kGround - 0.05f, 2.5f, 0.1f, 0, fmmNone);
-  NewHelperBox(12.5f, kGround - 0.05f, 2.5f, 0.1f)->mColor = {0.3f, 0.5f, 1, 0.8f};
+  AddWall(fmWater, true, -13, kGround - 0.05f, 2, 0.1f, 0, fmmNone);
+  NewHelperBox(-13, kGround - 0.05f, 2, 0.1f)->mColor = {0.3f, 0.5f, 1, 0.8f};
   UpdateUI_Slots();
 }
 

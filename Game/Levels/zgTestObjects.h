@@ -1,8 +1,8 @@
-// A developer sector for the world objects on the training ground, left to right: a barrel, a
-// usable zone, the hero, a crate, a dumpster, a metal box with loot, the paper with the code, a gate
-// (a breakable block) carrying a code lock whose code removes it and opens a left exit to the
-// training ground, a sprung platform and a water patch. The hero carries a lit cocktail in his
-// first pocket and a lighter.
+// A developer sector for the world objects on the training ground, left to right: a water
+// patch, a barrel, a usable zone, the hero, a crate, a dumpster, a metal box with loot, the
+// paper with the code, a gate (a breakable block) carrying a code lock whose code removes it and
+// opens a left exit to the training ground, and a sprung platform. The hero carries cocktails in
+// his first pocket and a lighter.
 #pragma once
 
 #include "Levels/zgTraining.h"

@@ -402,3 +402,20 @@ TEST_F(ObjectsTest, ExitArrowAnswersAnyoneAndGoesNowhereWithoutANextScene) {
   EXPECT_TRUE(mLayer->LightSources().empty());
   Run(0.1f);
 }
+
+TEST_F(ObjectsTest, WithoutTheirPicturesCratesStillCollideAndBreak) {
+  mHidden = {u"Obj:Crate\\Crate_Color.png", u"Obj:Crate\\Crate_Normals.png"};
+  auto* first = New<TzWoodenCrate>(-2, 3.5f);
+  auto* second = New<TzWoodenCrate>(2, 3.5f);
+  Run(0.5f);
+  // Resting on the floor, told once per picture.
+  EXPECT_NEAR(first->Position().Y, kFloorTop - 1.045f / 2, 0.02f);
+  EXPECT_EQ(BoxesWith(u"Crate_Color.png"), 1);
+  EXPECT_EQ(BoxesWith(u"Crate_Normals.png"), 1);
+  first->SetHealth(0);
+  second->OnImpulse(mWalls, 5000);
+  Run(0.5f);
+  EXPECT_EQ(Attributes(first->MainBody()).Group, fgSecondary);
+  EXPECT_EQ(second->Health(), 0);
+  EXPECT_EQ(LyingCount(All<TzInventoryEntity>(), InventoryItemClass<TzII_Board_01>()), 4);
+}
