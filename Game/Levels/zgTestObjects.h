@@ -15,6 +15,9 @@ class TzsTestObjects : public TzsTraining {
   static constexpr float kGateX = 6.5f;
 
   void Initializate() override;
+  // A developer sector starts as built, whatever an earlier run saved: the same script gives
+  // the same run.
+  void LoadGameStatus() override {}
 
   TzCodeLock* Lock() const { return fLock.Get(); }
   TzBreakable* Gate() const { return fGate.Get(); }
