@@ -17,3 +17,9 @@ class TzLevelCast {
  private:
   std::vector<TzWeakRef<TzEntity>> fMembers;
 };
+
+// The kinds of creature a script sends in.
+enum TzLevelCreature : uint8_t { lcDoggy, lcPostman, lcPiligrim };
+
+// A creature of that kind at (aX, aY) in the world, roused at once: it goes for the hero.
+TzEntity* SpawnCreature(TzWorld& aWorld, TzLevelCreature aCreature, float aX, float aY);

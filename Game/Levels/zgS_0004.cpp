@@ -2,6 +2,8 @@
 
 #include "Actors/zgPiligrim.h"
 #include "Actors/zgPostman.h"
+#include "Actors/zgRobot.h"
+#include "Items/zgItems_Equipment.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
@@ -71,6 +73,9 @@ void TzsS_0004::Initializate() {
   CreateWeather(riHight, wiHight);
   for (const TzLooseItem& item : kLooseItems) DropInventoryItem(item.Class, item.X, item.Y, 1, -1);
   PlaceSatedPiligrim();
+  // Under the rubble, for the robot to find.
+  const TzPoint2f lighter = Spot(u"lighter_hidden");
+  TzRobotHiddenItem::Build(fWorld.get(), lighter.X, lighter.Y, InventoryItemClass<TzII_Lighter_01>());
   AddTimeEvent(kFirstLineDelay, [this] { Talk(); });
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "Actors/zgPiligrim.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
@@ -55,6 +54,7 @@ constexpr float kBoltHeight = 5;
 // Where the attackers come from: the hole in the old wall and the heap on the right.
 constexpr float kRightAttackerX = 8.2f;
 constexpr float kAttackerY = 3.5f;
+constexpr float kSecondDogDelay = 6;
 
 // The old wall's sheet: three cells of 312 x 336, whole, cracked, broken.
 constexpr uint16_t kWallCellWidth = 312;
@@ -65,6 +65,7 @@ constexpr uint16_t kWallCellHeight = 336;
 const TzLevelLayout kSector0005Layout = {
     .Archive = u"0005",
     .WallsDist = 8.65f,
+    .FloorDist = 4.7f,
     .SkyWidth = 30,
     .RainMask = u"BK3r.png",
     .Pictures = kPictures,
@@ -179,7 +180,11 @@ void TzsS_0005::HurtByThePost() {
 void TzsS_0005::BreakWall() {
   fWall->SetAnimPos(2);
   // A pilgrim comes round the heap on the right.
-  fAttackers.Add(fWorld->NewEntity<TzPiligrim>(kRightAttackerX, kAttackerY));
+  fAttackers.Add(SpawnCreature(*fWorld, lcPiligrim, kRightAttackerX, kAttackerY));
+  // Dogs out of the hole in the wall, the second a little later.
+  const TzPoint2f hole = Spot(u"old_wall");
+  fAttackers.Add(SpawnCreature(*fWorld, lcDoggy, hole.X, kAttackerY));
+  AddTimeEvent(kSecondDogDelay, [this, hole] { fAttackers.Add(SpawnCreature(*fWorld, lcDoggy, hole.X, kAttackerY)); });
   if (fHero) fHero->PlaySound(u"Sounds:Surround\\BreakWall.mp3", 1, false);
   PlayLevelLines(*this,
                  {

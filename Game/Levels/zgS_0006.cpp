@@ -1,6 +1,8 @@
 #include "Levels/zgS_0006.h"
 
 #include "Actors/zgPostman.h"
+#include "Actors/zgRobot.h"
+#include "Items/zgItems_Misc.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
@@ -104,6 +106,9 @@ void TzsS_0006::Initializate() {
 
   const TzPoint2f dumpster = Spot(u"dumpster");
   fWorld->NewEntity<TzDumpster01>(dumpster.X, dumpster.Y);
+  // Behind the dumpster, for the robot to find.
+  const TzPoint2f book = Spot(u"book_hidden");
+  TzRobotHiddenItem::Build(fWorld.get(), book.X, book.Y, InventoryItemClass<TzII_Book_01>());
   const TzPoint2f postman = Spot(u"postman");
   fPostmen.Add(fWorld->NewEntity<TzPostman>(postman.X, postman.Y));
 

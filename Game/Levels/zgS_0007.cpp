@@ -29,14 +29,14 @@ const TzLevelLight kLights[] = {
 
 // Harder towards the end: single dogs first, then pairs from both sides, then everything at
 // once; the one pilgrim comes with the last wave.
-const TzWaveSpawn kWave1[] = {{wcDoggy, true}};
-const TzWaveSpawn kWave2[] = {{wcDoggy, false}};
-const TzWaveSpawn kWave3[] = {{wcPostman, true}};
-const TzWaveSpawn kWave4[] = {{wcDoggy, true}, {wcDoggy, false}};
-const TzWaveSpawn kWave5[] = {{wcPostman, false}};
-const TzWaveSpawn kWave6[] = {{wcDoggy, true}, {wcPostman, false}};
-const TzWaveSpawn kWave7[] = {{wcDoggy, true}, {wcPostman, true}, {wcDoggy, false}};
-const TzWaveSpawn kWave8[] = {{wcPiligrim, true}, {wcDoggy, false}, {wcDoggy, false}};
+const TzWaveSpawn kWave1[] = {{lcDoggy, true}};
+const TzWaveSpawn kWave2[] = {{lcDoggy, false}};
+const TzWaveSpawn kWave3[] = {{lcPostman, true}};
+const TzWaveSpawn kWave4[] = {{lcDoggy, true}, {lcDoggy, false}};
+const TzWaveSpawn kWave5[] = {{lcPostman, false}};
+const TzWaveSpawn kWave6[] = {{lcDoggy, true}, {lcPostman, false}};
+const TzWaveSpawn kWave7[] = {{lcDoggy, true}, {lcPostman, true}, {lcDoggy, false}};
+const TzWaveSpawn kWave8[] = {{lcPiligrim, true}, {lcDoggy, false}, {lcDoggy, false}};
 
 const TzWave kWaves[] = {
     {10, kWave1}, {24, kWave2}, {38, kWave3}, {52, kWave4},
@@ -48,6 +48,7 @@ const TzWave kWaves[] = {
 const TzLevelLayout kSector0007Layout = {
     .Archive = u"0007",
     .WallsDist = 15,
+    .FloorDist = 4.7f,
     .SkyWidth = 30,
     .RainMask = u"BK7R.png",
     .Pictures = kPictures,
@@ -65,7 +66,7 @@ void TzsS_0007::Initializate() {
   CreateWeather(riVeryHight, wiVeryHight);
   DropItemAt(u"TzII_Stone_01", u"stone");
   AddTimeEvent(kFirstLineDelay, [this] { Talk(); });
-  for (const TzWave& wave : kWaves) AddTimeEvent(wave.Time, [this] { Wave(); });
+  for (const TzWave& wave : kWaves) AddTimeEvent(wave.Time, [this, &wave] { Wave(wave); });
   AddTimeEvent(kRescueTime, [this] { Rescue(); });
 }
 
@@ -77,8 +78,10 @@ void TzsS_0007::Talk() {
                         });
 }
 
-void TzsS_0007::Wave() {
+void TzsS_0007::Wave(const TzWave& aWave) {
   ++fWavesCome;
+  for (const TzWaveSpawn& spawn : aWave.Spawns)
+    fCreatures.Add(SpawnCreature(*fWorld, spawn.Creature, spawn.Left ? -kSpawnX : kSpawnX, kSpawnY));
   if (fWavesCome == 5) ShowDialog(u"Pilot", ResStr(u"Минута! Держись, я уже близко!"), 5);
   if (fWavesCome == 8) ShowDialog(u"Pilot", ResStr(u"Захожу на посадку! Ещё чуть-чуть!"), 5);
 }

@@ -10,11 +10,8 @@
 
 extern const TzLevelLayout kSector0007Layout;
 
-// Who comes out of an alley.
-enum TzWaveCreature : uint8_t { wcDoggy, wcPostman, wcPiligrim };
-
 struct TzWaveSpawn {
-  TzWaveCreature Creature;
+  TzLevelCreature Creature;
   bool Left;  // out of the left alley (x = -14), else the right one (x = +14)
 };
 
@@ -37,11 +34,12 @@ class TzsS_0007 : public TzLevelScene {
   static constexpr float kSpawnY = 3.5f;
 
   int WavesCome() const { return fWavesCome; }
+  const TzLevelCast& Creatures() const { return fCreatures; }
   bool Rescued() const { return fRescued; }
 
  private:
   void Talk();
-  void Wave();
+  void Wave(const TzWave& aWave);
   void Rescue();
 
   int fWavesCome = 0;

@@ -3,15 +3,20 @@
 // they lead, 0005's lightning on the lamp post and its wall, 0006's hatch cache and 0007's
 // rescue into the closing comic.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Actors/zgDoggy.h"
 #include "Actors/zgHero.h"
 #include "Actors/zgPiligrim.h"
 #include "Actors/zgPostman.h"
+#include "Actors/zgRobot.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
 #include "Items/zgHeroItems.h"
+#include "Items/zgItems_Equipment.h"
+#include "Items/zgItems_Misc.h"
 #include "Levels/zgS_0004.h"
 #include "Levels/zgS_0005.h"
 #include "Levels/zgS_0006.h"
@@ -177,10 +182,11 @@ TEST_F(LaterSectorsTest, Sector0005StrikesThePostCracksAndBreaksTheWallAndLosesT
   EXPECT_EQ(sector->StrikeLight()->Highlight, 0);
 
   // The radio is gone; the way on opens once the attackers are dead.
-  EXPECT_GE(sector->Attackers().Count(), 1);
   Run(3);
+  // A pilgrim from the right, a dog out of the hole and a second dog after it.
+  EXPECT_EQ(sector->Attackers().Count(), 3);
   EXPECT_TRUE(Exits<TzDownArrowExit>(sector).empty());
-  EXPECT_EQ(Kill<TzPiligrim>(sector), sector->Attackers().Count());
+  EXPECT_EQ(Kill<TzPiligrim>(sector) + Kill<TzDoggy>(sector), 3);
   Run(1);
   ExpectTimes(fLines, {{"Brann", 2},
                        {"Tilde", 5},
@@ -253,7 +259,17 @@ TEST_F(LaterSectorsTest, Sector0007RescuesALivingHeroIntoTheClosingComic) {
     SCOPED_TRACE(c.HeroAlive);
     fScenes->Clear();
     TzsS_0007* sector = Begin<TzsS_0007>();
-    Run(TzsS_0007::kRescueTime - 1);
+    // The hero holds out: every creature falls a second after it came.
+    for (int s = 0; s < static_cast<int>(TzsS_0007::kRescueTime) - 1; ++s) {
+      Run(1);
+      Kill<TzDoggy>(sector);
+      Kill<TzPostman>(sector);
+      Kill<TzPiligrim>(sector);
+    }
+    int spawns = 0;
+    for (const TzWave& wave : Sector0007Waves()) spawns += static_cast<int>(wave.Spawns.size());
+    EXPECT_EQ(sector->Creatures().Count(), spawns);
+    ASSERT_GT(sector->Hero()->Health(), 0);
     EXPECT_EQ(sector->WavesCome(), static_cast<int>(Sector0007Waves().size()));
     EXPECT_FALSE(sector->mLocked);
     if (!c.HeroAlive) sector->Hero()->SetHealth(0);
@@ -285,4 +301,26 @@ TEST_F(LaterSectorsTest, Sector0007WavesGrowTowardsTheEndAndComeFromBothAlleys) 
   // About two minutes.
   EXPECT_GE(TzsS_0007::kRescueTime, 110);
   EXPECT_LE(TzsS_0007::kRescueTime, 140);
+}
+
+TEST_F(LaterSectorsTest, RobotFindsTheLighterIn0004AndTheBookIn0006) {
+  struct Case {
+    std::function<TzSectorScene*()> Begin;
+    TzInventoryItemClass Item;
+    float X;
+  };
+  const Case cases[] = {
+      {[this]() -> TzSectorScene* { return Begin<TzsS_0004>(); },
+       InventoryItemClass<TzII_Lighter_01>(), -5},
+      {[this]() -> TzSectorScene* { return Begin<TzsS_0006>(); },
+       InventoryItemClass<TzII_Book_01>(), 10},
+  };
+  for (const Case& c : cases) {
+    fScenes->Clear();
+    TzSectorScene* sector = c.Begin();
+    const auto hidden = Exits<TzRobotHiddenItem>(sector);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_TRUE(hidden[0]->mItemClass == c.Item);
+    EXPECT_NEAR((hidden[0]->mBounds.Left + hidden[0]->mBounds.Right) / 2, c.X, 1e-3);
+  }
 }
