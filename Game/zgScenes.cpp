@@ -26,6 +26,8 @@
 #include "Slides/zgI_017.h"
 #include "Slides/zgI_018.h"
 #include "Levels/zgS_0001.h"
+#include "Levels/zgS_0002.h"
+#include "Levels/zgS_0003.h"
 #include "Levels/zgS_0004.h"
 #include "Levels/zgS_0005.h"
 #include "Levels/zgS_0006.h"
@@ -68,9 +70,12 @@ const TzGameScene kGameScenes[] = {
 
 void RegisterGameScenes() {
   for (const TzGameScene& scene : kGameScenes) RegisterSceneClass(scene.Name, scene.Class);
+  // The sectors, the last one first.
   TzSectorScene::Reg(u"TzsS_0007", SceneClassOf<TzsS_0007>());
   TzSectorScene::Reg(u"TzsS_0006", SceneClassOf<TzsS_0006>());
   TzSectorScene::Reg(u"TzsS_0005", SceneClassOf<TzsS_0005>());
   TzSectorScene::Reg(u"TzsS_0004", SceneClassOf<TzsS_0004>());
+  TzSectorScene::Reg(u"TzsS_0003", SceneClassOf<TzsS_0003>());
+  TzSectorScene::Reg(u"TzsS_0002", SceneClassOf<TzsS_0002>());
   TzSectorScene::Reg(u"TzsS_0001", SceneClassOf<TzsS_0001>());
 }

@@ -2,6 +2,7 @@
 
 #include "Core/zEngn.h"
 #include "Core/zLog.h"
+#include "Core/zUtils.h"
 #include "Platform/zpKeyNames.h"
 #include "Render/zRender.h"
 #include "Resources/zSFS.h"
@@ -19,6 +20,11 @@ TzString InsertKeyName(const TzString& aText, const TzString& aKeyName) {
   if (at == TzString::npos) return aText;
   TzString text = aText;
   return text.replace(at, 2, aKeyName);
+}
+
+float RandomBetween(float aLow, float aHigh) {
+  constexpr uint32_t kSteps = 1u << 16;
+  return aLow + (aHigh - aLow) * static_cast<float>(Random(kSteps)) / kSteps;
 }
 
 TzString BoundKeyName(TzInputCommand aCommand) {

@@ -60,6 +60,8 @@ struct TzLevelLayout {
 
 // The text with the first "%s" replaced by aKeyName, literally; nothing else in it is read.
 TzString InsertKeyName(const TzString& aText, const TzString& aKeyName);
+// Uniform in [aLow, aHigh) from the engine's one random source (scripted runs repeat).
+float RandomBetween(float aLow, float aHigh);
 // The name of the key bound to aCommand now (the default key's without an engine).
 TzString BoundKeyName(TzInputCommand aCommand);
 

@@ -6,8 +6,11 @@
 #include "Items/zgHeroItems.h"
 #include "Items/zgItems_Equipment.h"
 #include "Items/zgItems_Medicines.h"
+#include "Items/zgItems_Misc.h"
 #include "Items/zgItems_Weapons.h"
 #include "Levels/zgLevelLights.h"
+#include "Levels/zgS_0002.h"
+#include "Objects/zgWorldObjects.h"
 #include "Render/zRender.h"
 #include "Scene/zParticles.h"
 #include "Sector/zgGameStatus.h"
@@ -142,6 +145,9 @@ TzParticlesSprite* TzsS_0001::NewSmoke(float aAngle, float aSpread, float aSpeed
 }
 
 void TzsS_0001::PlaceEntities() {
+  const TzPoint2f crate = Spot(u"crate");
+  if (TzInventory* inside = MainInventory(fWorld->NewEntity<TzWoodenCrate>(crate.X, crate.Y)))
+    inside->Add(InventoryItemClass<TzII_Brick_02>(), 1, -1);
   DropItemAt(u"TzII_Brick_01", u"brick");
   DropItemAt(u"TzII_Stone_01", u"stone");
 }
@@ -162,7 +168,12 @@ void TzsS_0001::Update(float aTimeDelta) {
   }
 }
 
-void TzsS_0001::CreateExit() { fExitOpen = true; }
+void TzsS_0001::CreateExit() {
+  const TzPoint2f at = Spot(u"exit");
+  auto* exit = fWorld->NewEntity<TzDownArrowExit>(at.X, at.Y);
+  exit->mNextScene = SceneClassOf<TzsS_0002>();
+  fExit = exit;
+}
 
 bool TzsS_0001::HeroCarriesRobot() const {
   const TzInventory* main = MainInventory(Hero());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Levels/zgLevel.h"
+#include "Objects/zgWorldObjects.h"
 
 class TzParticlesSprite;
 
@@ -22,8 +23,8 @@ class TzsS_0001 : public TzLevelScene {
                                        float aState) override;
 
   bool CanLeave() const { return fCanLeave; }
-  // The way to 0002 is open.
-  bool ExitOpen() const { return fExitOpen; }
+  // The way to 0002 once it is open.
+  TzCustomArrowExit* Exit() const { return fExit.Get(); }
   bool StimulatorUsed() const { return fStimulatorUsed; }
   bool WaitingForStimulator() const { return fWaitForStimulator; }
   TzParticlesSprite* Smoke() const { return fSmoke_Particles; }
@@ -63,5 +64,5 @@ class TzsS_0001 : public TzLevelScene {
   bool fStimulatorUsed = false;
   bool fWaitForStimulator = false;
   bool fWatchClimb = false;
-  bool fExitOpen = false;
+  TzWeakRef<TzCustomArrowExit> fExit;
 };

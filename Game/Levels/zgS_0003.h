@@ -1,0 +1,51 @@
+// Sector 0003, the flooded underpass. A torn cable hangs over the basin: when the transformer
+// of 0002 was left on, the water is live (sparks, shocks at random intervals to whoever wades
+// in) and the talk warns of it; switched off again, the water is harmless and the talk says so.
+// Across the water lie crates and a dismantled truck; the stairs on the left lead on.
+#pragma once
+
+#include "Levels/zgLevel.h"
+#include "Objects/zgWorldObjects.h"
+
+const TzLevelLayout& Sector0003Layout();
+
+// The live water's area: centred on the spot "puddle_trigger".
+inline constexpr float kSector0003PuddleWidth = 12, kSector0003PuddleHeight = 1;
+// Health a shock takes, and the burns it adds.
+inline constexpr float kSector0003ShockHealth = 3, kSector0003ShockBurns = 0.03f;
+
+class TzsS_0003 : public TzLevelScene {
+ public:
+  TzsS_0003();
+  ~TzsS_0003() override;
+  void Initializate() override;
+  void Update(float aTimeDelta) override;
+
+  bool PuddleLive() const { return fPuddleLive; }
+  TzCustomArrowExit* Exit() const { return fExit.Get(); }
+
+ private:
+  void SetUpLighting();
+  void PlaceEntities();
+  bool InPuddle(const TzEntity& aEntity) const;
+  void UpdatePuddle(float aTimeDelta);
+  void Shock(TzEntity& aEntity);
+  void CreateExit();
+
+  void Say01();
+  void Say02();
+  void SayLive();
+  void SayLive2();
+  void SayDead();
+  void SayDead2();
+  void SayTruck();
+  void SayTruck2();
+  void SayTruck3();
+
+  TzWeakRef<TzCustomArrowExit> fExit;
+  PzLightSource fCableLight = nullptr;
+  bool fPuddleLive = false;
+  bool fWatchTruck = true;
+  float fNextSpark = 0;
+  float fNextShock = 0;
+};

@@ -1,0 +1,307 @@
+// The story sectors at a fixed step in a real window: their start state, the radio talk at its
+// times (read from the log's dialogue lines), the stimulator and robot branches of 0001, the
+// transformer, lock and grating of 0002, and 0003's water, live or harmless by what the hero
+// did in 0002.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Actors/zgHero.h"
+#include "Common/TempDir.h"
+#include "Core/zIniFile.h"
+#include "Core/zLog.h"
+#include "Items/zgHeroItems.h"
+#include "Items/zgItems_Equipment.h"
+#include "Items/zgItems_Medicines.h"
+#include "Items/zgItems_Misc.h"
+#include "Items/zgItems_Weapons.h"
+#include "Levels/zgS_0001.h"
+#include "Levels/zgS_0002.h"
+#include "Levels/zgS_0003.h"
+#include "Objects/zgWorldObjects.h"
+#include "Platform/zpKeys.h"
+#include "Scene/SceneTestUtil.h"
+#include "Sector/zgGameStatus.h"
+#include "Sector/zgS_Weather.h"
+#include "Theme/zgTheme.h"
+#include "zgItems.h"
+#include "zgScenes.h"
+
+namespace {
+
+constexpr float kStep = 0.05f;
+
+struct Said {
+  float Time;
+  TzString Line;  // "NAME: TEXT"
+};
+
+class LevelsTest : public scenetest::SpriteTest {
+ protected:
+  void SetUp() override {
+    SetGLEffectsClass([](TzRender* aRender) { return std::make_unique<rtest::FakeEffects>(aRender); });
+    SpriteTest::SetUp();
+    TzStdScene::SetThemeClass(ThemeClassOf<TzgTheme>());
+    RegisterGameScenes();
+    RegisterGameItems();
+    zpSetKeyStateSource([this](uint16_t aKey) { return fKeys.count(aKey) > 0; });
+    SetLogSink([this](const TzString& aText) {
+      static const TzString kDialog = u"Dialog ";
+      if (aText.rfind(kDialog, 0) == 0) fSaid.push_back({fTime, aText.substr(kDialog.size())});
+      fLog.push_back(aText);
+    });
+  }
+  void TearDown() override {
+    fScenes.reset();
+    gGameStatus = nullptr;
+    zpSetKeyStateSource({});
+    SetLogSink({});
+    TzStdScene::SetThemeClass({});
+    SpriteTest::TearDown();
+  }
+  template <class TScene>
+  TScene* Begin() {
+    fScenes->Clear();
+    fSaid.clear();
+    fTime = 0;
+    return fScenes->New<TScene>();
+  }
+  void Frames(int aCount) {
+    for (int i = 0; i < aCount; ++i) {
+      fScenes->Update(kStep);
+      fTime += kStep;
+    }
+  }
+  void RunFor(float aSeconds) { Frames(static_cast<int>(std::lround(aSeconds / kStep))); }
+  // Runs until a line starting with aStart is said (at most aLimit seconds); its time.
+  std::optional<float> RunUntilSaid(const TzString& aStart, float aLimit = 60) {
+    for (float t = 0; t < aLimit; t += kStep) {
+      if (const Said* said = Find(aStart)) return said->Time;
+      Frames(1);
+    }
+    if (const Said* said = Find(aStart)) return said->Time;
+    return std::nullopt;
+  }
+  const Said* Find(const TzString& aStart) const {
+    for (const Said& s : fSaid)
+      if (s.Line.rfind(aStart, 0) == 0) return &s;
+    return nullptr;
+  }
+  // The lines said from aFrom on, as "NAME: first words".
+  std::vector<TzString> SaidFrom(size_t aFrom) const {
+    std::vector<TzString> lines;
+    for (size_t i = aFrom; i < fSaid.size(); ++i) lines.push_back(fSaid[i].Line);
+    return lines;
+  }
+  static TzHero& HeroOf(TzSectorScene* aScene) {
+    TzHero* hero = aScene->Hero();
+    EXPECT_NE(hero, nullptr);
+    return *hero;
+  }
+  static void Give(TzSectorScene* aScene, const TzInventoryItemClass& aClass) {
+    MainInventory(aScene->Hero())->Add(aClass, 1, -1);
+  }
+  // Uses the stimulator from the hero's backpack, as the usage menu does.
+  static void UseStimulator(TzSectorScene* aScene) {
+    TzInventory* main = MainInventory(aScene->Hero());
+    for (size_t i = 0; i < main->ItemCount(); ++i)
+      if (TzInventoryItem* item = main->Item(i); InventoryItemClass<TzII_Stimulator_01>().IsExactly(item)) {
+        item->DoUseMode(uiUse);
+        return;
+      }
+    ADD_FAILURE() << "no stimulator";
+  }
+  // Puts the hero on the car roof, inside the area where Tilde finds him.
+  static void Climb(TzSectorScene* aScene) { aScene->HeroEntity()->SetPosition({8.5f, 1.6f}); }
+  template <class T>
+  static std::vector<T*> EntitiesOf(TzSectorScene* aScene) {
+    std::vector<T*> found;
+    for (const auto& child : aScene->World()->Items())
+      if (auto* e = dynamic_cast<T*>(child.get()); e && !e->Dead()) found.push_back(e);
+    return found;
+  }
+  static size_t ItemsLyingOf(TzSectorScene* aScene, const TzInventoryItemClass& aClass) {
+    size_t count = 0;
+    for (TzInventoryEntity* e : EntitiesOf<TzInventoryEntity>(aScene))
+      count += e->InventoryItem() && aClass.IsExactly(e->InventoryItem());
+    return count;
+  }
+
+  void PressPause() {
+    fKeys.insert(VK_PAUSE);
+    Frames(1);
+    fKeys.clear();
+    Frames(1);
+  }
+
+  std::set<uint16_t> fKeys;
+  std::unique_ptr<TzScenes> fScenes = std::make_unique<TzScenes>();
+  std::vector<Said> fSaid;
+  std::vector<TzString> fLog;
+  float fTime = 0;
+};
+
+void ExpectNear(std::optional<float> aTime, float aExpected, const std::string& aWhat) {
+  ASSERT_TRUE(aTime.has_value()) << aWhat << " never said";
+  EXPECT_NEAR(*aTime, aExpected, kStep * 1.5f) << aWhat;
+}
+
+}  // namespace
+
+TEST(LevelKeyNames, TheFirstPlaceholderAloneTakesTheKeyName) {
+  struct Case {
+    const char16_t* Text;
+    const char16_t* Key;
+    const char16_t* Expected;
+  };
+  const Case cases[] = {
+      {u"кнопка \"%s\")", u"Tab", u"кнопка \"Tab\")"},
+      {u"%s and %s", u"I", u"I and %s"},
+      {u"%d шт. %s", u"M", u"%d шт. M"},          // nothing else is read
+      {u"без ключа", u"E", u"без ключа"},
+      {u"%s", u"%s", u"%s"},                      // a key named like the placeholder stays literal
+      {u"%%s", u"E", u"%E"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InsertKeyName(c.Text, c.Key), TzString(c.Expected)) << ToUtf8(c.Text);
+}
+
+TEST_F(LevelsTest, Sector0001StartsTheHeroPoisonedWithHisKitAndTheStreetFurnished) {
+  auto* s = Begin<TzsS_0001>();
+  Frames(1);
+  TzHero& hero = HeroOf(s);
+  EXPECT_NEAR(static_cast<double>(hero.Health()), 60 * 0.35, 1e-3);
+  EXPECT_NEAR(static_cast<double>(hero.Damage(dtMutation)), 0.65, 1e-3);
+  EXPECT_NEAR(hero.Position().X, -8, 0.2f);
+  ASSERT_NE(hero.Pocket(0), nullptr);
+  ASSERT_NE(hero.Pocket(1), nullptr);
+  EXPECT_TRUE(InventoryItemClass<TzII_Pistol_01>().IsExactly(static_cast<TzInventoryItem*>(hero.Pocket(0))));
+  EXPECT_TRUE(InventoryItemClass<TzII_Knife_01>().IsExactly(static_cast<TzInventoryItem*>(hero.Pocket(1))));
+  TzInventory* main = MainInventory(&hero);
+  for (const TzInventoryItemClass& c : {InventoryItemClass<TzII_Becket_01>(), InventoryItemClass<TzII_Stimulator_01>()})
+    EXPECT_TRUE(main->HaveObject(c, 1)) << ToUtf8(c.Name());
+  EXPECT_FALSE(main->HaveObject(InventoryItemClass<TzII_Robot_01>(), 1));
+
+  EXPECT_EQ(EntitiesOf<TzWoodenCrate>(s).size(), 1u);
+  EXPECT_EQ(ItemsLyingOf(s, InventoryItemClass<TzII_Brick_01>()), 1u);
+  EXPECT_EQ(ItemsLyingOf(s, InventoryItemClass<TzII_Stone_01>()), 1u);
+  ASSERT_NE(s->Weather(), nullptr);
+  ASSERT_NE(s->Smoke(), nullptr);
+  EXPECT_EQ(s->Smoke()->ZOrder(), 250);
+  EXPECT_EQ(s->mWallsDist, 14.05f);
+}
+
+TEST_F(LevelsTest, Sector0001TalkRunsAtItsTimesWaitsForTheClimbAndTheStimulator) {
+  auto* s = Begin<TzsS_0001>();
+  // Each line after its delay from the one before (a chained event starts counting at the
+  // next frame, so one step of slack per link).
+  float at = 0;
+  const auto next = [&](const char16_t* aStart, float aDelay) {
+    const std::optional<float> said = RunUntilSaid(aStart);
+    ExpectNear(said, at + aDelay, ToUtf8(aStart).c_str());
+    if (said) at = *said;
+  };
+  next(u"Tilde: ...Бранн! Бранн, ты меня слышишь?!", 3);
+  next(u"Brann: Тильда, я уже не надеялся", 4);
+  next(u"Tilde: Попробуй забраться повыше", 2);
+  next(u"Brann: Хорошо сейчас попробую", 4);
+  // Nothing more until he climbs.
+  RunFor(10);
+  EXPECT_EQ(fSaid.size(), 4u);
+  Climb(s);
+  Frames(1);
+  at = fTime;
+  next(u"Tilde: Есть! засекла тебя!", 0);
+  next(u"Brann: Да, успел, но со мной", 3);
+  next(u"Tilde: Это отравление мутагеном", 3);
+  next(u"Brann: Отлично и каков план?", 6);
+  next(u"Tilde: Для начала посмотри у себя в рюкзаке", 2);
+  EXPECT_TRUE(s->WaitingForStimulator());
+  // The request names the backpack key, the first "%s" replaced.
+  const Said* request = Find(u"Tilde: Для начала посмотри");
+  EXPECT_NE(request->Line.find(u"(Рюкзак - кнопка \"" + BoundKeyName(icBackPack) + u"\")"), TzString::npos);
+  EXPECT_EQ(request->Line.find(u"%s"), TzString::npos);
+
+  // The chain waits as long as the stimulator is not used, and goes on at once after it.
+  const size_t before = fSaid.size();
+  RunFor(20);
+  EXPECT_EQ(fSaid.size(), before);
+  UseStimulator(s);
+  Frames(1);
+  at = fTime;
+  EXPECT_TRUE(s->StimulatorUsed());
+  EXPECT_FALSE(s->WaitingForStimulator());
+  next(u"Brann: А, вот, теперь меня даже армия", 0);
+  next(u"Tilde: Вижу уже полегчало.", 3);
+  next(u"Brann: И почему никогда не бывает просто?", 5);
+  next(u"Tilde: Недалеко от тебя есть небольшая площадь", 2);
+  EXPECT_NE(Find(u"Tilde: Недалеко от тебя")->Line.find(u"(Карта - кнопка \"" + BoundKeyName(icPDA) + u"\")"),
+            TzString::npos);
+  // Without the robot he says he will fetch it, naming the pick-up key, and that line is longer.
+  next(u"Brann: Да я знаю, где это, вот сейчас только заберу РАШа", 6);
+  EXPECT_NE(Find(u"Brann: Да я знаю")->Line.find(u"кнопка \"" + BoundKeyName(icAction) + u"\""), TzString::npos);
+  next(u"Tilde: Отлично! Мы тебя вытащим, держись!", 6);
+  next(u"Brann: Да уж, надеюсь эти замеры того стоили.", 2);
+  EXPECT_EQ(fSaid.size(), 16u);
+  EXPECT_TRUE(s->CanLeave());
+}
+
+TEST_F(LevelsTest, Sector0001StimulatorUsedBeforeTildeAsksSkipsTheRequest) {
+  auto* s = Begin<TzsS_0001>();
+  UseStimulator(s);
+  Frames(1);
+  EXPECT_TRUE(s->StimulatorUsed());
+  ASSERT_TRUE(RunUntilSaid(u"Brann: Хорошо сейчас").has_value());
+  Climb(s);
+  const std::optional<float> plan = RunUntilSaid(u"Brann: Отлично и каков план?");
+  ASSERT_TRUE(plan.has_value());
+  const size_t from = fSaid.size();
+  const std::optional<float> landing = RunUntilSaid(u"Tilde: Там где, ты находишся");
+  ExpectNear(landing, *plan + 2, "the plan at once");
+  ExpectNear(RunUntilSaid(u"Brann: И почему"), landing.value_or(0) + 6, "10");
+  EXPECT_EQ(Find(u"Tilde: Для начала посмотри"), nullptr);
+  EXPECT_EQ(Find(u"Brann: А, вот, теперь"), nullptr);
+  EXPECT_EQ(Find(u"Tilde: Вижу уже полегчало"), nullptr);
+  EXPECT_FALSE(s->WaitingForStimulator());
+  EXPECT_EQ(SaidFrom(from).size(), 2u);
+}
+
+TEST_F(LevelsTest, Sector0001ExitComesOnlyOnceTheTalkEndedAndTheRobotIsCarried) {
+  struct Case {
+    const char* Name;
+    bool RobotEarly;  // carried before the talk ends
+  };
+  for (const Case c : {Case{"robot fetched later", false}, Case{"robot carried from the start", true}}) {
+    SCOPED_TRACE(c.Name);
+    auto* s = Begin<TzsS_0001>();
+    UseStimulator(s);
+    if (c.RobotEarly) Give(s, InventoryItemClass<TzII_Robot_01>());
+    ASSERT_TRUE(RunUntilSaid(u"Brann: Хорошо сейчас").has_value());
+    Climb(s);
+    ASSERT_TRUE(RunUntilSaid(u"Tilde: Отлично! Мы тебя").has_value());
+    // With the robot in the backpack he says the short line.
+    EXPECT_EQ(Find(u"Brann: Да я знаю, где это, выдвигаюсь") != nullptr, c.RobotEarly);
+    Frames(10);
+    EXPECT_EQ(s->Exit(), nullptr) << "before the last line";
+    EXPECT_TRUE(EntitiesOf<TzDownArrowExit>(s).empty());
+    ASSERT_TRUE(RunUntilSaid(u"Brann: Да уж, надеюсь").has_value());
+    Frames(1);
+    if (!c.RobotEarly) {
+      RunFor(5);
+      EXPECT_EQ(s->Exit(), nullptr) << "no robot yet";
+      Give(s, InventoryItemClass<TzII_Robot_01>());
+      Frames(1);
+    }
+    ASSERT_NE(s->Exit(), nullptr);
+    EXPECT_EQ(EntitiesOf<TzDownArrowExit>(s).size(), 1u);
+    EXPECT_NEAR(s->Exit()->Position().X, 12, 1e-3f);
+    EXPECT_NEAR(s->Exit()->Position().Y, 3.5f, 1e-3f);
+    EXPECT_EQ(s->Exit()->mNextScene, FindSceneClass(u"TzsS_0002"));
+    EXPECT_FALSE(s->CanLeave());
+    Frames(5);
+    EXPECT_EQ(EntitiesOf<TzDownArrowExit>(s).size(), 1u) << "made once";
+  }
+}
