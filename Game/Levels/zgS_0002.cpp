@@ -178,6 +178,7 @@ void TzsS_0002::GateOpened() {
   if (TzCodeLock* lock = fLock.Get()) lock->PlayLockSound(u"Sounds:Lock\\Gate.wav");
   // Not inside the lock's own callback: the grating (and the lock on it) go at the next frame.
   AddTimeEvent(0, [this] {
+    GratingGone();
     if (TzBreakable* grating = fGrating.Get()) grating->Die();
   });
 }

@@ -305,3 +305,99 @@ TEST_F(LevelsTest, Sector0001ExitComesOnlyOnceTheTalkEndedAndTheRobotIsCarried) 
     EXPECT_EQ(EntitiesOf<TzDownArrowExit>(s).size(), 1u) << "made once";
   }
 }
+
+TEST_F(LevelsTest, Sector0002SwitchFeedsTheLockWhoseCodeTakesTheGratingAndOpensTheWayOn) {
+  auto* s = Begin<TzsS_0002>();
+  Frames(1);
+  TzHero& hero = HeroOf(s);
+  TzCodeLock* lock = s->Lock();
+  ASSERT_NE(lock, nullptr);
+  ASSERT_NE(s->Grating(), nullptr);
+  EXPECT_EQ(lock->mPassword, u"17492");
+  EXPECT_EQ(lock->Parent(), s->Grating()) << "the lock goes with the grating";
+  for (const char16_t* item : {u"TzII_Paper_01", u"TzII_Bottle_01", u"TzII_Rag_01"})
+    EXPECT_EQ(ItemsLyingOf(s, FindInventoryItemClass(item)), 1u) << ToUtf8(item);
+
+  // Off at the start: the lock refuses, and Brann says why once.
+  EXPECT_FALSE(s->TransformerOn());
+  for (int i = 0; i < 2; ++i) {
+    lock->DoUsedBy(&hero);
+    Frames(1);
+    EXPECT_EQ(lock->Panel(), nullptr);
+  }
+  size_t told = 0;
+  for (const Said& said : fSaid) told += said.Line.rfind(u"Brann: Замок электрический", 0) == 0;
+  EXPECT_EQ(told, 1u);
+
+  // Each use of the switch toggles it; the hero carries the attribute only while it is off again.
+  struct Step {
+    bool On, Attribute;
+  };
+  for (const Step step : {Step{true, false}, Step{false, true}, Step{true, false}}) {
+    s->TransformerSwitch()->DoUsedBy(&hero);
+    Frames(1);
+    EXPECT_EQ(s->TransformerOn(), step.On);
+    EXPECT_EQ(hero.Attributes().Exists(kTransformatorDisabled), step.Attribute);
+    EXPECT_EQ(s->GateLamp(0)->Highlight > 0, step.On);
+  }
+
+  lock->DoUsedBy(&hero);
+  Frames(1);
+  ASSERT_NE(lock->Panel(), nullptr);
+  EXPECT_EQ(s->Exit(), nullptr);
+  for (char16_t c : TzString(u"17492")) lock->AddCodeChar(c);
+  Frames(2);
+  EXPECT_EQ(s->Grating(), nullptr);
+  EXPECT_EQ(s->Lock(), nullptr);
+  ASSERT_NE(s->Exit(), nullptr);
+  EXPECT_EQ(EntitiesOf<TzLeftArrowExit>(s).size(), 1u);
+  EXPECT_NEAR(s->Exit()->Position().X, -7.7f, 1e-3f);
+  EXPECT_NEAR(s->Exit()->Position().Y, 3.5f, 1e-3f);
+  EXPECT_EQ(s->Exit()->mNextScene, FindSceneClass(u"TzsS_0003"));
+}
+
+TEST_F(LevelsTest, Sector0003WaterIsLiveUnlessTheTransformerWasSwitchedOffAgainIn0002) {
+  struct Case {
+    const char* Name;
+    int SwitchUses;  // in 0002: 1 leaves it on, 2 switches it on and off again
+    bool Live;
+    const char16_t* Branch;
+  };
+  const Case cases[] = {
+      {"left on", 1, true, u"Tilde: Осторожно! Если трансформатор"},
+      {"switched on and off again", 2, false, u"Tilde: Кабель без тока"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TempDir dir;
+    TzIniFile settings(dir.File("zSettings.ini"));
+    TzgGameStatus status(dir.Dir() + u"Save/", settings);
+    gGameStatus = &status;
+    auto* yard = Begin<TzsS_0002>();
+    Frames(1);
+    for (int i = 0; i < c.SwitchUses; ++i) yard->TransformerSwitch()->DoUsedBy(yard->HeroEntity());
+    yard->SaveGameStatus(FindSceneClass(u"TzsS_0003"));
+    EXPECT_EQ(status.LastSector(), u"0003");
+
+    auto* s = Begin<TzsS_0003>();
+    Frames(1);
+    EXPECT_EQ(s->PuddleLive(), c.Live);
+    EXPECT_EQ(s->Hero()->Attributes().Exists(kTransformatorDisabled), !c.Live);
+    ASSERT_TRUE(RunUntilSaid(c.Branch, 15).has_value());
+    EXPECT_EQ(Find(c.Live ? u"Tilde: Кабель без тока" : u"Tilde: Осторожно! Если трансформатор"), nullptr);
+
+    // Three seconds in the water: two shocks at least when live, none when harmless.
+    TzEntity* hero = s->HeroEntity();
+    const long double health = hero->Health();
+    for (int i = 0; i < static_cast<int>(3 / kStep); ++i) {
+      hero->SetPosition({8.5f, 4.5f});
+      Frames(1);
+    }
+    if (c.Live)
+      EXPECT_LE(hero->Health(), health - 2 * kSector0003ShockHealth + 1e-3);
+    else
+      EXPECT_EQ(hero->Health(), health);
+    gGameStatus = nullptr;
+    fScenes->Clear();
+  }
+}
