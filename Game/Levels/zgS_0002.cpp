@@ -4,6 +4,7 @@
 
 #include "Actors/zgHero.h"
 #include "Core/zLangUtils.h"
+#include "Levels/zgLevelLights.h"
 #include "Levels/zgS_0003.h"
 #include "Sector/zgS_Part_Utils.h"
 #include "Sector/zgS_Weather.h"
@@ -74,25 +75,12 @@ void TzsS_0002::Initializate() {
 }
 
 void TzsS_0002::SetUpLighting() {
-  TzSpriteLayer* main = Sprites_Main();
-  mMainLayerSpriteColor = {0.85f, 0.9f, 1, 1};
-  main->mEnableLightning = true;
-  main->mGlobalLightning.MinimumLevel = 0.1f;
-  main->mGlobalLightning.Highlight = 1.5f;
-  main->mGlobalLightning.LightDirection = {-0.3f, 0.2f, 0.1f};
-  main->mGlobalLightning.LightColor = {0.8f, 0.85f, 1};
-  main->mGlobalLightning.UseShadowStencilTest = true;
+  AddNightLighting(*this, {});
   // The two lamps over the gate hang on the transformer's line.
   const char16_t* names[2] = {u"lamp_left", u"lamp_right"};
   for (int i = 0; i < 2; ++i) {
     const TzPoint2f at = Spot(names[i]);
-    PzLightSource lamp = main->NewLightSource();
-    lamp->LightPosition = {at.X, at.Y, 0.5f};
-    lamp->LightColor = {1, 0.85f, 0.55f, 1};
-    lamp->FalloffDistance = 8;
-    lamp->CastShadows = i == 1;
-    lamp->ShadowLightZOffset = 1;
-    fLamps[i] = lamp;
+    fLamps[i] = AddLevelLight(*this, {at.X, at.Y, {1, 0.85f, 0.55f, 1}, 8, kLampHighlight});
     Sprites_Foreground_Far()->NewImage_(u"0002:Lamp.png#L", u"", at.X * 120, at.Y * 120, 96, 72, 0);
   }
 }

@@ -4,6 +4,7 @@
 
 #include "Actors/zgHero.h"
 #include "Core/zLangUtils.h"
+#include "Levels/zgLevelLights.h"
 #include "Items/zgHeroItems.h"
 #include "Items/zgItems_Misc.h"
 #include "Items/zgItems_Weapons.h"
@@ -85,23 +86,10 @@ void TzsS_0003::Initializate() {
 }
 
 void TzsS_0003::SetUpLighting() {
-  TzSpriteLayer* main = Sprites_Main();
-  mMainLayerSpriteColor = {0.8f, 0.88f, 1, 1};
-  main->mEnableLightning = true;
-  main->mGlobalLightning.MinimumLevel = 0.1f;
-  main->mGlobalLightning.Highlight = 1.3f;
-  main->mGlobalLightning.LightDirection = {0.2f, 0.3f, 0.1f};
-  main->mGlobalLightning.LightColor = {0.8f, 0.85f, 1};
-  main->mGlobalLightning.UseShadowStencilTest = true;
+  AddNightLighting(*this, {});
   // The street lamp over the cable; it stutters with the sparks while the water is live.
   const TzPoint2f at = Spot(u"sparks");
-  fCableLight = main->NewLightSource();
-  fCableLight->LightPosition = {at.X, at.Y - 3, 0.5f};
-  fCableLight->LightColor = {1, 0.85f, 0.55f, 1};
-  fCableLight->FalloffDistance = 12;
-  fCableLight->Highlight = 4;
-  fCableLight->CastShadows = true;
-  fCableLight->ShadowLightZOffset = 1;
+  fCableLight = AddLevelLight(*this, {at.X, at.Y - 3, {1, 0.85f, 0.55f, 1}, 12, 4});
 }
 
 void TzsS_0003::PlaceEntities() {

@@ -160,11 +160,15 @@ TEST_P(LevelLayoutTest, CodeBuildsWithTheLayoutFileNumbers) {
     const float floor = code.FloorDist == 0 ? 4.7f : code.FloorDist;
     EXPECT_FLOAT_EQ(floor, file.Floor.value_or(4.7f));
   }
-  if (file.Ground) EXPECT_FLOAT_EQ(code.Ground, *file.Ground);
+  if (file.Ground) {
+    EXPECT_FLOAT_EQ(code.Ground, *file.Ground);
+  }
   EXPECT_FLOAT_EQ(code.WaterLevel, file.Water.value_or(0));
   EXPECT_FLOAT_EQ(code.SkyWidth, file.Sky.value_or(2 * *file.Walls));
   EXPECT_EQ(code.ForegroundObjects, file.HasTestGround);
-  if (file.HasTestGround) EXPECT_FLOAT_EQ(code.TestGround, file.TestGround.value_or(kNoFloor));
+  if (file.HasTestGround) {
+    EXPECT_FLOAT_EQ(code.TestGround, file.TestGround.value_or(kNoFloor));
+  }
   EXPECT_EQ(ToUtf8(code.RainMask), file.Mask);
 
   ASSERT_EQ(code.Pictures.size(), file.Pictures.size()) << "pictures";
