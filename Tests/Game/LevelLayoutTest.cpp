@@ -17,6 +17,10 @@
 #include "Levels/zgS_0001.h"
 #include "Levels/zgS_0002.h"
 #include "Levels/zgS_0003.h"
+#include "Levels/zgS_0004.h"
+#include "Levels/zgS_0005.h"
+#include "Levels/zgS_0006.h"
+#include "Levels/zgS_0007.h"
 
 namespace {
 
@@ -137,6 +141,10 @@ const SectorRow kSectors[] = {
     {"0001", &Sector0001Layout},
     {"0002", &Sector0002Layout},
     {"0003", &Sector0003Layout},
+    {"0004", []() -> const TzLevelLayout& { return kSector0004Layout; }},
+    {"0005", []() -> const TzLevelLayout& { return kSector0005Layout; }},
+    {"0006", []() -> const TzLevelLayout& { return kSector0006Layout; }},
+    {"0007", []() -> const TzLevelLayout& { return kSector0007Layout; }},
 };
 
 class LevelLayoutTest : public ::testing::TestWithParam<SectorRow> {};
