@@ -99,8 +99,16 @@ int main(int argc, char** argv) {
     gApp = nullptr;
     return 1;
   }
+  // A scripted run tells how its frames went and whether every wait was met.
+  int exitCode = 0;
+  if (script) {
+    script->EndOfRun();
+    script->ReportFrameTimes();
+    exitCode = script->ExitCode();
+    if (exitCode != 0) app->SetFailed();
+  }
   gGameStatus = nullptr;
   app.reset();
   gApp = nullptr;
-  return 0;
+  return exitCode;
 }

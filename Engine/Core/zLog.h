@@ -10,3 +10,5 @@ void LogAdd(const TzString& aText);
 // The delimiter line: 64 "-".
 void LogAddDelimiter();
 void SetLogSink(std::function<void(const TzString&)> aSink);
+// Also hears every line, sink or not (a scripted run waits for lines); empty removes it.
+void SetLogListener(std::function<void(const TzString&)> aListener);

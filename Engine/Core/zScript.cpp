@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "zEngn.h"
+#include "zLog.h"
 #include "zStreams.h"
 #include "zStrings.h"
 #include "zUtils.h"
@@ -17,6 +20,7 @@
 #include "Platform/zpWindow.h"
 #include "Render/zRender.h"
 #include "Resources/zPngFile.h"
+#include "Scene/zScenes.h"
 
 namespace {
 
@@ -65,6 +69,18 @@ class TzScriptParser {
     if (SameText(aText, u"middle")) return mbMiddle;
     Fail(u"unknown mouse button \"" + aText + u"\" (left, right or middle)");
   }
+  // "2.5s": seconds of game time, at most a day.
+  double Seconds(const TzString& aText) const {
+    const auto seconds = SecondsOf(aText);
+    if (!seconds) Fail(u"bad time \"" + aText + u"\"");
+    return *seconds;
+  }
+  static std::optional<double> SecondsOf(const TzString& aText) {
+    if (aText.size() < 2 || (aText.back() != u's' && aText.back() != u'S')) return std::nullopt;
+    const auto seconds = TryStrToFloat(std::u16string_view(aText).substr(0, aText.size() - 1));
+    if (!seconds || !(*seconds >= 0) || *seconds > 86400) return std::nullopt;
+    return seconds;
+  }
   void Count(const std::vector<TzString>& aWords, size_t aMin, size_t aMax, const char16_t* aUsage) const {
     if (aWords.size() < aMin || aWords.size() > aMax) Fail(TzString(u"usage: ") + aUsage);
   }
@@ -93,6 +109,10 @@ char16_t KeyChar(uint16_t aKey, TzShiftState aShift) {
   return 0;
 }
 
+uint32_t Frames(double aSeconds, uint32_t aFramesPerSecond) {
+  return static_cast<uint32_t>(ClampRound(aSeconds * aFramesPerSecond, 0, 0xFFFFFFFF));
+}
+
 TzpEvent Event(TzpEventKind aKind, TzShiftState aShift) {
   TzpEvent e;
   e.Kind = aKind;
@@ -105,6 +125,7 @@ TzpEvent Event(TzpEventKind aKind, TzShiftState aShift) {
 std::unique_ptr<TzScript> TzScript::Parse(const TzString& aText, const TzString& aFileName, const TzString& aFolder) {
   std::unique_ptr<TzScript> script(new TzScript());
   script->fFolder = aFolder;
+  script->fFileName = aFileName;
   uint32_t framesPerSecond = kDefaultFramesPerSecond;
   int32_t lineNumber = 0;
   size_t start = 0;
@@ -128,16 +149,36 @@ std::unique_ptr<TzScript> TzScript::Parse(const TzString& aText, const TzString&
       c.Value = static_cast<uint32_t>(p.Integer(first[1], 1, 1000, u"the step"));
       framesPerSecond = c.Value;
     } else if (SameText(verb, u"wait")) {
-      p.Count(first, 2, 2, u"wait FRAMES or wait SECONDSs");
-      c.Kind = sckWait;
-      const TzString& amount = first[1];
-      if (!amount.empty() && (amount.back() == u's' || amount.back() == u'S')) {
-        const auto seconds = TryStrToFloat(std::u16string_view(amount).substr(0, amount.size() - 1));
-        if (!seconds || !(*seconds >= 0) || *seconds > 86400) p.Fail(u"bad time \"" + amount + u"\"");
-        c.Value = static_cast<uint32_t>(ClampRound(*seconds * framesPerSecond, 0, 0xFFFFFFFF));
+      if (first.size() >= 2 && SameText(first[1], u"scene")) {
+        p.Count(first, 3, 4, u"wait scene NAME [SECONDSs]");
+        c.Kind = sckWaitScene;
+        c.FileName = first[2];
+        c.Seconds = first.size() == 4 ? p.Seconds(first[3]) : kDefaultWaitLimitSeconds;
+        c.Value = Frames(c.Seconds, framesPerSecond);
       } else {
-        c.Value = static_cast<uint32_t>(p.Integer(amount, 0, 100000000, u"the frame count"));
+        p.Count(first, 2, 2, u"wait FRAMES or wait SECONDSs");
+        c.Kind = sckWait;
+        const TzString& amount = first[1];
+        if (!amount.empty() && (amount.back() == u's' || amount.back() == u'S'))
+          c.Value = Frames(p.Seconds(amount), framesPerSecond);
+        else
+          c.Value = static_cast<uint32_t>(p.Integer(amount, 0, 100000000, u"the frame count"));
       }
+    } else if (SameText(verb, u"expect")) {
+      const std::vector<TzString> w = Words(text, 3);
+      if (w.size() < 3 || !SameText(w[1], u"log")) p.Fail(u"usage: expect log TEXT [SECONDSs]");
+      c.Kind = sckExpectLog;
+      c.FileName = w[2];
+      c.Seconds = kDefaultWaitLimitSeconds;
+      // A last word like "30s" is the limit, not part of the text.
+      const size_t blank = c.FileName.find_last_of(u" \t");
+      if (blank != TzString::npos) {
+        if (const auto seconds = TzScriptParser::SecondsOf(c.FileName.substr(blank + 1))) {
+          c.Seconds = *seconds;
+          c.FileName = Trim(std::u16string_view(c.FileName).substr(0, blank));
+        }
+      }
+      c.Value = Frames(c.Seconds, framesPerSecond);
     } else if (SameText(verb, u"key")) {
       const std::vector<TzString> w = Words(text, 3);
       p.Count(w, 3, 3, u"key down|up NAME");
@@ -204,6 +245,7 @@ std::unique_ptr<TzScript> TzScript::LoadFromFile(const TzString& aFileName) {
 
 TzScript::~TzScript() {
   if (!fInstalled) return;
+  SetLogListener({});
   zpSetPerformanceCounterSource({});
   zpSetTickCountSource({});
   zpSetKeyStateSource({});
@@ -216,17 +258,81 @@ void TzScript::Install() {
   zpSetKeyStateSource([this](uint16_t aKey) { return IsKeyDown(aKey); });
   zpSetMessageBoxSink(true);
   RandSeed(0);
+  SetLogListener([this](const TzString& aLine) {
+    // Bounded: a long run that never asks for its lines keeps only the recent ones.
+    if (fLogLines.size() >= kMaxKeptLogLines) fLogLines.erase(fLogLines.begin(), fLogLines.begin() + kMaxKeptLogLines / 2);
+    fLogLines.push_back(aLine);
+  });
 }
 
 void TzScript::AfterFrame(TzScriptTarget& aTarget) {
   ++fFrame;
+  MeasureFrame(aTarget);
   if (fWaitLeft > 0) --fWaitLeft;
-  while (fWaitLeft == 0 && fNext < fCommands.size()) {
+  if (fAwaitLeft > 0) --fAwaitLeft;
+  bool open = fAwaiting && !AwaitDone(aTarget);
+  while (!open && fWaitLeft == 0 && fNext < fCommands.size()) {
     const TzScriptCommand& c = fCommands[fNext++];
     Run(c, aTarget);
     if (c.Kind == sckQuit) break;
+    open = fAwaiting && !AwaitDone(aTarget);
   }
   fClockNs += kNsPerSecond / fFramesPerSecond;
+  // The script's own work (screenshots) is no part of the next frame's cost.
+  fLastCpuNs = zpProcessCpuTimeNs();
+}
+
+void TzScript::MeasureFrame(TzScriptTarget& aTarget) {
+  const int64_t now = zpProcessCpuTimeNs();
+  if (fLastCpuNs >= 0) fFrameTimes.Add(aTarget.TopSceneName(), static_cast<double>(now - fLastCpuNs) / 1e6);
+}
+
+bool TzScript::LogSeen(const TzString& aText) {
+  const auto it = std::find_if(fLogLines.begin(), fLogLines.end(),
+                               [&](const TzString& aLine) { return aLine.find(aText) != TzString::npos; });
+  if (it == fLogLines.end()) return false;
+  fLogLines.erase(fLogLines.begin(), it + 1);
+  return true;
+}
+
+bool TzScript::AwaitDone(TzScriptTarget& aTarget) {
+  const TzScriptCommand& c = *fAwaiting;
+  const bool met = c.Kind == sckWaitScene ? SameText(aTarget.TopSceneName(), c.FileName) : LogSeen(c.FileName);
+  if (met) {
+    fAwaiting = nullptr;
+    return true;
+  }
+  if (fAwaitLeft > 0) return false;
+  FailAwait(&aTarget);
+  return true;
+}
+
+void TzScript::FailAwait(TzScriptTarget* aTarget) {
+  const TzScriptCommand& c = *fAwaiting;
+  char seconds[32];
+  std::snprintf(seconds, sizeof(seconds), "%g", c.Seconds);
+  const TzString where = fFileName + u":" + IntToStr(c.Line) + u": ";
+  const TzString within = u" within " + FromUtf8(seconds) + u" s";
+  const TzString message = c.Kind == sckWaitScene ? where + u"scene " + c.FileName + u" did not start" + within
+                                                  : where + u"no log line with \"" + c.FileName + u"\"" + within;
+  fAwaiting = nullptr;
+  fNext = fCommands.size();
+  fExitCode = kWaitFailedExitCode;
+  LogAdd(message);
+  zpShowMessageBox(message);
+  if (aTarget) aTarget->Quit();
+}
+
+void TzScript::EndOfRun() {
+  if (fAwaiting) FailAwait(nullptr);
+}
+
+void TzScript::ReportFrameTimes() const {
+  for (const TzString& line : fFrameTimes.ReportLines()) {
+    LogAdd(line);
+    std::printf("%s\n", ToUtf8(line).c_str());
+  }
+  std::fflush(stdout);
 }
 
 TzShiftState TzScript::KeyShift() const {
@@ -303,6 +409,11 @@ void TzScript::Run(const TzScriptCommand& aCommand, TzScriptTarget& aTarget) {
       break;
     }
     case sckQuit: aTarget.Quit(); break;
+    case sckWaitScene:
+    case sckExpectLog:
+      fAwaiting = &c;
+      fAwaitLeft = c.Value;
+      break;
   }
 }
 
@@ -319,6 +430,11 @@ bool TzEngineScriptTarget::SaveScreenshot(const TzString& aFileName) {
 }
 
 void TzEngineScriptTarget::Quit() { fEngine.Close(); }
+
+TzString TzEngineScriptTarget::TopSceneName() {
+  TzScenes* scenes = fEngine.Scenes();
+  return scenes && scenes->Count() > 0 ? SceneClassName(*scenes->Items(scenes->Count() - 1)) : TzString();
+}
 
 bool SaveScreenshotPng(TzRender& aRender, const TzString& aFileName) {
   const int32_t width = aRender.Width(), height = aRender.Height();

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "zFrameTimes.h"
 #include "zTypes.h"
 
 class TzEngine;
@@ -26,6 +27,8 @@ enum TzScriptCommandKind : uint8_t {
   sckWheel,       // X, Y, Wheel (in multiples of 120)
   sckScreenshot,  // FileName, beside the script
   sckQuit,
+  sckWaitScene,   // FileName: the scene's class name; Value: the limit in frames, Seconds as written
+  sckExpectLog,   // FileName: text a log line contains; Value, Seconds: the limit
 };
 
 struct TzScriptCommand {
@@ -35,6 +38,7 @@ struct TzScriptCommand {
   uint8_t Button = 0;
   int16_t Wheel = 0;
   TzString FileName;
+  double Seconds = 0;
   int32_t Line = 0;
 };
 
@@ -47,11 +51,16 @@ class TzScriptTarget {
   // The frame just drawn, as the player sees it, into a PNG file.
   virtual bool SaveScreenshot(const TzString& aFileName) = 0;
   virtual void Quit() = 0;
+  // The class name of the scene on top ("TzsGameMenu"); empty without scenes.
+  virtual TzString TopSceneName() = 0;
 };
 
 class TzScript {
  public:
   static constexpr uint32_t kDefaultFramesPerSecond = 60;
+  static constexpr double kDefaultWaitLimitSeconds = 60;
+  // The exit code of a run whose wait for a scene or a log line ran out.
+  static constexpr int kWaitFailedExitCode = 2;
 
   // Parses a whole script. A bad line raises EzError "<aFileName>:<line>: <what is wrong>".
   // Screenshots are written into aFolder (with its trailing separator).
@@ -72,17 +81,33 @@ class TzScript {
   const std::vector<TzScriptCommand>& Commands() const { return fCommands; }
   uint32_t FramesPerSecond() const { return fFramesPerSecond; }
   uint64_t Frame() const { return fFrame; }
-  bool Finished() const { return fNext >= fCommands.size() && fWaitLeft == 0; }
+  bool Finished() const { return fNext >= fCommands.size() && fWaitLeft == 0 && !fAwaiting; }
+  // 0, or kWaitFailedExitCode once a wait ran out (the run was then told to quit).
+  int ExitCode() const { return fExitCode; }
+  // The run is over: a wait still open fails as if its time had run out.
+  void EndOfRun();
+  // The CPU time of each frame, filed under the scene on top.
+  const TzFrameTimes& FrameTimes() const { return fFrameTimes; }
+  // The frame-time report to standard output and the log.
+  void ReportFrameTimes() const;
   bool IsKeyDown(uint16_t aKey) const { return fHeldKeys.contains(aKey); }
 
  private:
   TzScript() = default;
   void Run(const TzScriptCommand& aCommand, TzScriptTarget& aTarget);
+  // Whether the open wait is over (met, or failed at its limit).
+  bool AwaitDone(TzScriptTarget& aTarget);
+  void FailAwait(TzScriptTarget* aTarget);
+  bool LogSeen(const TzString& aText);
+  void MeasureFrame(TzScriptTarget& aTarget);
   void MoveMouse(uint16_t aX, uint16_t aY, TzScriptTarget& aTarget);
   TzShiftState KeyShift() const;
   TzShiftState MouseShift() const;
 
+  static constexpr size_t kMaxKeptLogLines = 20000;
+
   std::vector<TzScriptCommand> fCommands;
+  TzString fFileName;
   TzString fFolder;
   size_t fNext = 0;
   uint32_t fWaitLeft = 0;
@@ -92,6 +117,14 @@ class TzScript {
   std::set<uint16_t> fHeldKeys;
   TzPoint2i fMouse{-1, -1};
   bool fInstalled = false;
+  // The wait for a scene or a log line in progress, and the frames it has left.
+  const TzScriptCommand* fAwaiting = nullptr;
+  uint32_t fAwaitLeft = 0;
+  // Log lines not yet matched by an "expect log" (a match spends the lines up to it).
+  std::vector<TzString> fLogLines;
+  int fExitCode = 0;
+  TzFrameTimes fFrameTimes;
+  int64_t fLastCpuNs = -1;
 };
 
 // The running engine as a script's target: events through the render window, screenshots of the
@@ -102,6 +135,7 @@ class TzEngineScriptTarget : public TzScriptTarget {
   void Deliver(const TzpEvent& aEvent) override;
   bool SaveScreenshot(const TzString& aFileName) override;
   void Quit() override;
+  TzString TopSceneName() override;
 
  private:
   TzEngine& fEngine;

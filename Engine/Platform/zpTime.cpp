@@ -29,6 +29,12 @@ void zpSleep(uint32_t aMilliseconds) {
   }
 }
 
+int64_t zpProcessCpuTimeNs() {
+  timespec ts;
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 void zpSetPerformanceCounterSource(std::function<int64_t()> aSource, int64_t aFrequency) {
   gCounterSource = std::move(aSource);
   gCounterFrequency = aFrequency;

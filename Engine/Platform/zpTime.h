@@ -10,6 +10,8 @@ int64_t zpPerformanceFrequency();
 // Milliseconds since an arbitrary start, wrapping at 32 bits.
 uint32_t zpTickCount();
 void zpSleep(uint32_t aMilliseconds);
+// CPU time the whole process (all its threads) has used, in nanoseconds; never replaced.
+int64_t zpProcessCpuTimeNs();
 
 // Test hooks: an empty function restores the real clock.
 void zpSetPerformanceCounterSource(std::function<int64_t()> aSource, int64_t aFrequency = 1000000000);

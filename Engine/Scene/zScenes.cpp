@@ -1,5 +1,11 @@
 #include "Scene/zScenes.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "Core/zStrings.h"
 #include "Render/zRender.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -180,4 +186,13 @@ std::vector<TzString> SceneClassNames() {
   std::vector<TzString> names;
   for (const auto& entry : Registry()) names.push_back(entry.first);
   return names;
+}
+
+TzString SceneClassName(const TzScene& aScene) {
+  const char* mangled = typeid(aScene).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  const TzString name = FromUtf8(status == 0 && plain ? plain : mangled);
+  std::free(plain);
+  return name;
 }

@@ -147,3 +147,5 @@ void RegisterSceneClass(const TzString& aName, TzSceneClass aClass);
 TzSceneClass FindSceneClass(const TzString& aName);
 // The registered names in order.
 std::vector<TzString> SceneClassNames();
+// The name of a scene's class ("TzsS_0001"), as the registry names it.
+TzString SceneClassName(const TzScene& aScene);

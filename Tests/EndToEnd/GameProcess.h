@@ -182,16 +182,20 @@ class GameProcess {
 struct RunResult {
   int ExitCode = -1000;
   std::string Stderr;
+  std::string Stdout;
 };
 
-// Runs aLaunch until it ends, its standard error going to aFolder's "stderr.txt".
+// Runs aLaunch until it ends, its standard error going to aFolder's "stderr.txt" (and its
+// standard output to "stdout.txt" unless the launch names a file for it).
 inline RunResult RunToEnd(const GameFolder& aFolder, ProcessLaunch aLaunch, std::chrono::seconds aTimeout) {
   aLaunch.StderrFile = (aFolder.Dir() / "stderr.txt").string();
+  if (aLaunch.StdoutFile.empty()) aLaunch.StdoutFile = (aFolder.Dir() / "stdout.txt").string();
   GameProcess game(aLaunch);
   EXPECT_TRUE(game.Started());
   const auto code = game.Wait(aTimeout);
   EXPECT_TRUE(code.has_value()) << "the game did not end";
-  return {code.value_or(-1000), aFolder.ReadFile("stderr.txt")};
+  std::ifstream out(aLaunch.StdoutFile, std::ios::binary);
+  return {code.value_or(-1000), aFolder.ReadFile("stderr.txt"), std::string(std::istreambuf_iterator<char>(out), {})};
 }
 
 // Waits until aFolder's log holds aLine (or the timeout passes).

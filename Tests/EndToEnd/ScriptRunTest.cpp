@@ -219,3 +219,25 @@ TEST(ScriptRun, TheGameThemeDrawsItsCursorWhereTheMouseIs) {
   EXPECT_GT(atRight, 40) << "no cursor at the second run's mouse";
   EXPECT_EQ(elsewhere, 0);
 }
+
+TEST(ScriptRun, AWaitThatRunsOutEndsTheRunWithCodeTwoAndTheFrameTimesAreReported) {
+  GameFolder folder;
+  const RunResult run = RunScript(folder,
+                                  "wait scene TzsDemo 1s\nexpect log Starting Rendering 1s\nwait 5\n"
+                                  "wait scene TzsGameMenu 0.5s\nscreenshot never.png\nquit\n");
+  EXPECT_EQ(run.ExitCode, 2) << run.Stderr;
+  EXPECT_NE(run.Stderr.find("run.txt:4: scene TzsGameMenu did not start within 0.5 s"), std::string::npos) << run.Stderr;
+  EXPECT_FALSE(fs::exists(folder.Dir() / "never.png"));
+  EXPECT_TRUE(folder.LogHas("Finished with an error"));
+  // Every frame but the first was the demo's.
+  EXPECT_NE(run.Stdout.find("Frame CPU time per scene (p50, p90, p99, max):\nTzsDemo: "), std::string::npos) << run.Stdout;
+  bool logged = false;
+  for (const auto& line : folder.LogLines()) logged = logged || line.starts_with("TzsDemo: ");
+  EXPECT_TRUE(logged);
+
+  GameFolder met;
+  const RunResult ok = RunScript(met, "wait scene tzsdemo 1s\nexpect log Starting Rendering\nwait 3\nscreenshot shot.png\nquit\n");
+  EXPECT_EQ(ok.ExitCode, 0) << ok.Stderr;
+  EXPECT_TRUE(fs::exists(met.Dir() / "shot.png"));
+  EXPECT_TRUE(met.LogHas("Correctly finished"));
+}
