@@ -1,0 +1,39 @@
+// The game played from its start by the repository's playthrough script, on a small window with
+// low effects: every scene change it waits for must come, and the run must end cleanly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "GameProcess.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+TEST(Playthrough, TheScriptPlaysFromTheStartSceneToTheCreditsAndOut) {
+  GameFolder folder;
+  folder.WriteFile("zSettings.ini",
+                   "[Render]\r\nWidth=640\r\nHeight=480\r\nFullScreen=0\r\nPostEffects=0\r\nEffectsQuality=0\r\n"
+                   "[Game]\r\nShowFPS=0\r\n");
+  const fs::path script = fs::path(VORLAN_SOURCE_DIR) / "Tests" / "EndToEnd" / "Playthrough.txt";
+  ASSERT_TRUE(fs::exists(script));
+  fs::copy_file(script, folder.Dir() / "Playthrough.txt");
+  ProcessLaunch launch = GameProcess::GameLaunch(folder, {"-script", (folder.Dir() / "Playthrough.txt").string()}, {});
+  launch.Env.erase("VORLAN_MESSAGEBOX");
+  launch.Unset = {"VORLAN_MESSAGEBOX"};
+  const RunResult run = RunToEnd(folder, launch, 840s);
+  EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+  EXPECT_EQ(run.Stderr.find("[message box]"), std::string::npos) << run.Stderr;
+  EXPECT_TRUE(folder.LogHas("Correctly finished"));
+  // Every scene the script awaited shows in the frame table, the sector among them.
+  for (const char* scene : {"TzsInit: ", "TzsGameMenu: ", "TzsI_001: ", "TzsI_011: ", "TzsS_0001: ", "TzsAuthors: "})
+    EXPECT_NE(run.Stdout.find(std::string("\n") + scene), std::string::npos) << scene << "\n" << run.Stdout;
+  std::cout << run.Stdout;
+  // Kept for people to look at.
+  const fs::path out = fs::path(VORLAN_BIN_DIR).parent_path() / "screenshots" / "playthrough";
+  fs::create_directories(out);
+  for (const auto& entry : fs::directory_iterator(folder.Dir()))
+    if (entry.path().extension() == ".png")
+      fs::copy_file(entry.path(), out / entry.path().filename(), fs::copy_options::overwrite_existing);
+}
