@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Actors/zgHero.h"
+#include "Actors/zgRobot.h"
 #include "Items/zgHeroItems.h"
 #include "Items/zgItems_Equipment.h"
 #include "Items/zgItems_Medicines.h"
@@ -13,6 +14,7 @@
 #include "Objects/zgWorldObjects.h"
 #include "Render/zRender.h"
 #include "Scene/zParticles.h"
+#include "World/zStdTriggers.h"
 #include "Sector/zgGameStatus.h"
 #include "Sector/zgS_Part_Utils.h"
 #include "Sector/zgS_Weather.h"
@@ -145,6 +147,10 @@ TzParticlesSprite* TzsS_0001::NewSmoke(float aAngle, float aSpread, float aSpeed
 }
 
 void TzsS_0001::PlaceEntities() {
+  const TzPoint2f robot = Spot(u"robot");
+  fWorld->NewEntity<TzRobot>(robot.X, robot.Y);
+  const TzPoint2f gasoline = Spot(u"gasoline_hidden");
+  TzRobotHiddenItem::Build(fWorld.get(), gasoline.X, gasoline.Y, InventoryItemClass<TzII_Gasoline_01>());
   const TzPoint2f crate = Spot(u"crate");
   if (TzInventory* inside = MainInventory(fWorld->NewEntity<TzWoodenCrate>(crate.X, crate.Y)))
     inside->Add(InventoryItemClass<TzII_Brick_02>(), 1, -1);
@@ -154,10 +160,6 @@ void TzsS_0001::PlaceEntities() {
 
 void TzsS_0001::Update(float aTimeDelta) {
   TzLevelScene::Update(aTimeDelta);
-  if (fWatchClimb && HeroClimbedHigh()) {
-    fWatchClimb = false;
-    Say05();
-  }
   if (fCanLeave && HeroCarriesRobot()) {
     fCanLeave = false;
     CreateExit();
@@ -204,15 +206,10 @@ void TzsS_0001::Say03() {
 
 void TzsS_0001::Say04() {
   ShowDialog(kBrann, u"Хорошо сейчас попробую, будь на связи.", 5);
-  fWatchClimb = true;
-}
-
-// Tilde finds him once he stands high enough: on the car roof or a ledge.
-bool TzsS_0001::HeroClimbedHigh() const {
-  if (!fHero) return false;
+  // Tilde finds him once he stands high enough: on the car roof or a ledge.
   const TzPoint2f area = Spot(u"climb_trigger");
-  const TzPoint2f at = fHero->Position();
-  return std::abs(at.X - area.X) <= kClimbAreaWidth / 2 && std::abs(at.Y - area.Y) <= kClimbAreaHeight / 2;
+  TzAreaTrigger::Build(fWorld.get(), fHero, {}, [this] { Say05(); }, area.X, area.Y, kClimbAreaWidth,
+                       kClimbAreaHeight);
 }
 
 void TzsS_0001::Say05() {

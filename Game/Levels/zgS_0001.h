@@ -36,7 +36,6 @@ class TzsS_0001 : public TzLevelScene {
   TzParticlesSprite* NewSmoke(float aAngle, float aSpread, float aSpeed);
   void PlaceEntities();
   bool HeroCarriesRobot() const;
-  bool HeroClimbedHigh() const;
   // Opens the way to 0002.
   void CreateExit();
 
@@ -63,6 +62,5 @@ class TzsS_0001 : public TzLevelScene {
   bool fCanLeave = false;
   bool fStimulatorUsed = false;
   bool fWaitForStimulator = false;
-  bool fWatchClimb = false;
   TzWeakRef<TzCustomArrowExit> fExit;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Actors/zgHero.h"
+#include "Actors/zgRobot.h"
 #include "Common/TempDir.h"
 #include "Core/zIniFile.h"
 #include "Core/zLog.h"
@@ -186,6 +187,8 @@ TEST_F(LevelsTest, Sector0001StartsTheHeroPoisonedWithHisKitAndTheStreetFurnishe
   EXPECT_FALSE(main->HaveObject(InventoryItemClass<TzII_Robot_01>(), 1));
 
   EXPECT_EQ(EntitiesOf<TzWoodenCrate>(s).size(), 1u);
+  EXPECT_EQ(EntitiesOf<TzRobot>(s).size(), 1u);
+  EXPECT_EQ(EntitiesOf<TzRobotHiddenItem>(s).size(), 1u);
   EXPECT_EQ(ItemsLyingOf(s, InventoryItemClass<TzII_Brick_01>()), 1u);
   EXPECT_EQ(ItemsLyingOf(s, InventoryItemClass<TzII_Stone_01>()), 1u);
   ASSERT_NE(s->Weather(), nullptr);
