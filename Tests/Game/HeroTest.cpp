@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "MediaRender.h"
 #include "Actors/zgHero.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
@@ -131,24 +132,8 @@ class HeroTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zpSetMessageBoxHandler([this](const TzString& aText, const TzString&) { fBoxes.push_back(aText); });
-    SetGLShaderClass(TzGLShader::Create);
-    SetGLEffectsClass(TzGLEffects::Create);
-    fArchives = std::make_unique<TzSFSLoader>(FromUtf8((fs::path(VORLAN_BIN_DIR) / "Media").string()));
-    TzRenderContext c;
-    c.Settings.Width = 160;
-    c.Settings.Height = 160;
-    c.Settings.FullScreen = false;
-    c.Settings.VSync = false;
-    c.Settings.PostEffects = false;
-    c.Settings.AllowTextureCache = false;
-    c.MediaDir = FromUtf8((fs::temp_directory_path() / "").string());
-    c.LoadFile = [this](const TzString& aName) -> TzStream* {
-      return fHidden.count(aName) ? nullptr : fArchives->LoadFile(aName);
-    };
-    fRender = std::make_unique<TzGLRender>(c);
-    ASSERT_TRUE(fRender->Check()) << "the driver lacks what the renderer needs";
-    fRender->LoadShadersAndEffects();
-    gRender = fRender.get();
+    fMedia = std::make_unique<TestMediaRender>();
+    ASSERT_TRUE(fMedia->Start()) << "the driver lacks what the renderer needs";
     fLayer = std::make_unique<TzSpriteLayer>();
     fScene = std::make_unique<TzWorldScene>(fLayer.get());
     fWorld = std::make_unique<TzWorld>(fScene.get());
@@ -157,11 +142,7 @@ class HeroTest : public ::testing::Test {
   void TearDown() override {
     fWorld.reset();
     fLayer.reset();
-    gRender = nullptr;
-    fRender.reset();
-    fArchives.reset();
-    SetGLShaderClass({});
-    SetGLEffectsClass({});
+    fMedia.reset();
     zpSetMessageBoxHandler({});
     zpSetTickCountSource({});
   }
@@ -214,9 +195,7 @@ class HeroTest : public ::testing::Test {
   }
 
   std::vector<TzString> fBoxes;
-  std::set<TzString> fHidden;
-  std::unique_ptr<TzSFSLoader> fArchives;
-  std::unique_ptr<TzGLRender> fRender;
+  std::unique_ptr<TestMediaRender> fMedia;
   std::unique_ptr<TzSpriteLayer> fLayer;
   std::unique_ptr<TzWorldScene> fScene;
   std::unique_ptr<TzWorld> fWorld;
@@ -813,7 +792,7 @@ TEST_F(HeroTest, WaterRaisesRadiation) {
 
 // A sheet missing from the archive: one message; the hero still runs on.
 TEST_F(HeroTest, MissingSheetReportedOnceHeroStillMoves) {
-  fHidden = {u"Brann:run_Color.png"};
+  fMedia->Hidden = {u"Brann:run_Color.png"};
   NewHero();
   Press({icRight});
   Run(1);

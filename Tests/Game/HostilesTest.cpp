@@ -207,7 +207,7 @@ TEST_F(HostilesTest, DeathBodyOffAtFrameNineteenCorpseStays) {
 }
 
 TEST_F(HostilesTest, MissingSheetEndsItsStateAtOnce) {
-  fHidden.push_back(u"Piligrim:Attack1_Color.png");
+  fMedia->Hidden.insert(u"Piligrim:Attack1_Color.png");
   auto* g = Make<TzPiligrim>(0);
   Run(0.2f);
   g->ChangeState(100, edRight);

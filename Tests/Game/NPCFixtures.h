@@ -13,12 +13,9 @@
 #include "Core/zStrings.h"
 #include "Core/zUtils.h"
 #include "ItemsFixtures.h"
+#include "MediaRender.h"
 #include "Platform/zpSystem.h"
 #include "Platform/zpTime.h"
-#include "Render/zGLEffects.h"
-#include "Render/zGLRender.h"
-#include "Render/zGLShader.h"
-#include "Resources/zSFS.h"
 #include "Scene/zSprites.h"
 #include "World/zAI_Instruct.h"
 #include "World/zAI_States.h"
@@ -96,27 +93,8 @@ class NPCTest : public ::testing::Test {
     zpSetMessageBoxHandler([this](const TzString& aText, const TzString&) { fBoxes.push_back(aText); });
     zpSetPerformanceCounterSource([this] { return fNowMs * 1000; }, 1000000);
     RandSeed(4242);
-    SetGLShaderClass(TzGLShader::Create);
-    SetGLEffectsClass(TzGLEffects::Create);
-    namespace fs = std::filesystem;
-    fArchives = std::make_unique<TzSFSLoader>(FromUtf8((fs::path(VORLAN_BIN_DIR) / "Media").string()));
-    TzRenderContext c;
-    c.Settings.Width = 160;
-    c.Settings.Height = 160;
-    c.Settings.FullScreen = false;
-    c.Settings.VSync = false;
-    c.Settings.PostEffects = false;
-    c.Settings.AllowTextureCache = false;
-    c.MediaDir = FromUtf8((fs::temp_directory_path() / "").string());
-    c.LoadFile = [this](const TzString& aName) -> TzStream* {
-      for (const TzString& hidden : fHidden)
-        if (SameText(hidden, aName)) return nullptr;
-      return fArchives->LoadFile(aName);
-    };
-    fRender = std::make_unique<TzGLRender>(c);
-    ASSERT_TRUE(fRender->Check()) << "the driver lacks what the renderer needs";
-    fRender->LoadShadersAndEffects();
-    gRender = fRender.get();
+    fMedia = std::make_unique<TestMediaRender>();
+    ASSERT_TRUE(fMedia->Start()) << "the driver lacks what the renderer needs";
     fLayer = std::make_unique<TzSpriteLayer>();
     fScene = std::make_unique<TzWorldScene>(fLayer.get());
     fWorld = std::make_unique<TzWorld>(fScene.get());
@@ -126,11 +104,7 @@ class NPCTest : public ::testing::Test {
   void TearDown() override {
     fWorld.reset();
     fLayer.reset();
-    gRender = nullptr;
-    fRender.reset();
-    fArchives.reset();
-    SetGLShaderClass({});
-    SetGLEffectsClass({});
+    fMedia.reset();
     zpSetMessageBoxHandler({});
     zpSetPerformanceCounterSource({});
   }
@@ -179,9 +153,7 @@ class NPCTest : public ::testing::Test {
 
   int64_t fNowMs = 5000000;
   std::vector<TzString> fBoxes;
-  std::vector<TzString> fHidden;
-  std::unique_ptr<TzSFSLoader> fArchives;
-  std::unique_ptr<TzGLRender> fRender;
+  std::unique_ptr<TestMediaRender> fMedia;
   std::unique_ptr<TzSpriteLayer> fLayer;
   std::unique_ptr<TzWorldScene> fScene;
   std::unique_ptr<TzWorld> fWorld;

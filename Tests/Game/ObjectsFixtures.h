@@ -15,11 +15,8 @@
 #include "Core/zIniFile.h"
 #include "Core/zStrings.h"
 #include "ItemsFixtures.h"
+#include "MediaRender.h"
 #include "Platform/zpSystem.h"
-#include "Render/zGLEffects.h"
-#include "Render/zGLRender.h"
-#include "Render/zGLShader.h"
-#include "Resources/zSFS.h"
 #include "Scene/zSprites.h"
 #include "Sound/FakeAudioDevice.h"
 #include "Sound/zSound.h"
@@ -34,29 +31,13 @@ class ObjectsTest : public ::testing::Test {
     namespace fs = std::filesystem;
     InstallGameItems();
     zpSetMessageBoxHandler([this](const TzString& aText, const TzString&) { mBoxes.push_back(aText); });
-    SetGLShaderClass(TzGLShader::Create);
-    SetGLEffectsClass(TzGLEffects::Create);
-    fArchives = std::make_unique<TzSFSLoader>(FromUtf8((fs::path(VORLAN_BIN_DIR) / "Media").string()));
-    TzRenderContext c;
-    c.Settings.Width = 160;
-    c.Settings.Height = 160;
-    c.Settings.FullScreen = false;
-    c.Settings.VSync = false;
-    c.Settings.PostEffects = false;
-    c.Settings.AllowTextureCache = false;
-    c.MediaDir = FromUtf8((fs::temp_directory_path() / "").string());
-    c.LoadFile = [this](const TzString& aName) -> TzStream* {
-      return mHidden.count(aName) ? nullptr : fArchives->LoadFile(aName);
-    };
-    fRender = std::make_unique<TzGLRender>(c);
-    ASSERT_TRUE(fRender->Check()) << "the driver lacks what the renderer needs";
-    fRender->LoadShadersAndEffects();
-    gRender = fRender.get();
+    mMedia = std::make_unique<TestMediaRender>();
+    ASSERT_TRUE(mMedia->Start()) << "the driver lacks what the renderer needs";
     fIniPath = fs::temp_directory_path() / ("vorlan_objects_" + std::to_string(std::random_device{}()) + ".ini");
     fIni = std::make_unique<TzIniFile>(FromUtf8(fIniPath.string()));
     auto device = std::make_unique<TzFakeAudioDevice>();
     mDevice = device.get();
-    fSounds = std::make_unique<TzSoundManager>(*fIni, fArchives.get(), nullptr, std::move(device));
+    fSounds = std::make_unique<TzSoundManager>(*fIni, mMedia->Archives(), nullptr, std::move(device));
     gSoundManager = fSounds.get();
     mLayer = std::make_unique<TzSpriteLayer>();
     mScene.SetMainLayer(mLayer.get());
@@ -75,11 +56,7 @@ class ObjectsTest : public ::testing::Test {
     fSounds.reset();
     fIni.reset();
     std::filesystem::remove(fIniPath);
-    gRender = nullptr;
-    fRender.reset();
-    fArchives.reset();
-    SetGLShaderClass({});
-    SetGLEffectsClass({});
+    mMedia.reset();
     zpSetMessageBoxHandler({});
   }
 
@@ -116,8 +93,8 @@ class ObjectsTest : public ::testing::Test {
   }
 
   std::vector<TzString> mBoxes;
-  std::set<TzString> mHidden;
   TzFakeAudioDevice* mDevice = nullptr;
+  std::unique_ptr<TestMediaRender> mMedia;
   ItemTestScene mScene;
   std::unique_ptr<TzSpriteLayer> mLayer;
   std::unique_ptr<TzWorld> mWorld;
@@ -125,8 +102,6 @@ class ObjectsTest : public ::testing::Test {
   ItemHero* mHero = nullptr;
 
  private:
-  std::unique_ptr<TzSFSLoader> fArchives;
-  std::unique_ptr<TzGLRender> fRender;
   std::filesystem::path fIniPath;
   std::unique_ptr<TzIniFile> fIni;
   std::unique_ptr<TzSoundManager> fSounds;

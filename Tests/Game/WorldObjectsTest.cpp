@@ -404,7 +404,7 @@ TEST_F(ObjectsTest, ExitArrowAnswersAnyoneAndGoesNowhereWithoutANextScene) {
 }
 
 TEST_F(ObjectsTest, WithoutTheirPicturesCratesStillCollideAndBreak) {
-  mHidden = {u"Obj:Crate\\Crate_Color.png", u"Obj:Crate\\Crate_Normals.png"};
+  mMedia->Hidden = {u"Obj:Crate\\Crate_Color.png", u"Obj:Crate\\Crate_Normals.png"};
   auto* first = New<TzWoodenCrate>(-2, 3.5f);
   auto* second = New<TzWoodenCrate>(2, 3.5f);
   Run(0.5f);
