@@ -85,7 +85,8 @@ void TzLanguage::SaveToFile(const TzString& aFileName) const {
 TzString TzLanguage::Translate(const TzString& aText) {
   const TzString key = KeyOf(aText);
   auto it = fLangDic.find(key);
-  if (it != fLangDic.end()) return it->second;
+  // An emptied value (a half-edited table) would blank the text on screen: keep the original.
+  if (it != fLangDic.end()) return it->second.empty() ? aText : it->second;
   fLangDic.emplace(key, aText);
   return aText;
 }

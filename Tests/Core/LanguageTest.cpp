@@ -52,6 +52,18 @@ TEST(Language, TranslateLearnsUnknownTextsAndUsesTableValues) {
   EXPECT_EQ(lang.Translate(u"Новая игра"), u"New game") << "a missing file changes nothing";
 }
 
+TEST(Language, AnEmptiedValueKeepsTheTextsOwnWording) {
+  TempDir dir;
+  {
+    std::ofstream f(dir.Path() / "English.lng", std::ios::binary);
+    f << "\xEF\xBB\xBF" << ToUtf8(TzLanguage::KeyOf(u"Выход")) << "=\r\n";
+  }
+  TzLanguage lang;
+  lang.LoadFromFile(dir.File("English.lng"));
+  EXPECT_EQ(lang.Count(), 1u) << "the entry is read as it stands";
+  EXPECT_EQ(lang.Translate(u"Выход"), u"Выход") << "never an empty text on screen";
+}
+
 TEST(Language, LineBreaksSurviveASaveAndLoad) {
   TempDir dir;
   TzLanguage lang;
