@@ -20,7 +20,10 @@ class TzLanguage {
   void LoadFromFile(const TzString& aFileName);
   // UTF-8 with a BOM, "key=value" lines, line breaks coded as ¶ and §; empty values skipped.
   void SaveToFile(const TzString& aFileName) const;
+  // The table's wording of a text; its own wording when the table has none or an empty one.
   TzString Translate(const TzString& aText);
+  // Sets the translation of a text (tools that build tables from a translator's source).
+  void SetTranslation(const TzString& aText, const TzString& aTranslation) { fLangDic[KeyOf(aText)] = aTranslation; }
   size_t Count() const { return fLangDic.size(); }
   void Clear() { fLangDic.clear(); }
 

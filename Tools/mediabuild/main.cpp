@@ -130,8 +130,10 @@ int Usage() {
 
 std::vector<fs::path> ArchiveDirs(const fs::path& aContent) {
   std::vector<fs::path> dirs;
+  // Lang/ holds the translation sources (langbuild's), not an archive.
   for (const auto& e : fs::directory_iterator(aContent))
-    if (e.is_directory() && e.path().filename().string()[0] != '.') dirs.push_back(e.path());
+    if (e.is_directory() && e.path().filename().string()[0] != '.' && e.path().filename() != "Lang")
+      dirs.push_back(e.path());
   std::sort(dirs.begin(), dirs.end());
   return dirs;
 }
