@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "Core/zApplication.h"
+#include "Core/zLangUtils.h"
 #include "Core/zCounter.h"
 #include "Core/zEngn.h"
 #include "Platform/zpKeys.h"
@@ -282,7 +283,7 @@ void TzStdScene::EnterPause() {
   auto* label = TzUI_Object::Create<TzUI_Label>(fUI->CurrentModality());
   label->SetBounds(0, 0, 300, 100);
   label->SetAnchors(0);
-  label->SetText(u"... Пауза ...");
+  label->SetText(ResStr(u"... Пауза ..."));
   label->Font().SetHeight(24);
   label->SetAlignment(taCenter);
   // A click outside the pause box closes it, and the game goes on. A box closed by the key

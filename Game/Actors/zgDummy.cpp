@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Core/zLangUtils.h"
 #include "Scene/zSprites.h"
 
 namespace {
@@ -42,7 +43,7 @@ TzDummy::TzDummy(TzObject* aParent) : TzCharacterEntity(aParent) {
   SetCharSize(0.5f, 2);
   InitHealth(kHealth, -1);
   SetupShadow(3, 0.3f, 0.3f, 0.6f);
-  mName = u"Манекен";
+  mName = ResStr(u"Манекен");
   mSettings |= EntitySettingBit(esUsable);
   TurnLeft();
   ChangeState(dsIdle, edLeft);

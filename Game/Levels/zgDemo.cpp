@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Core/zLangUtils.h"
+
 namespace {
 
 constexpr TzColor4f kWindowLight{1.0f, 0.72f, 0.35f, 0.9f};
@@ -16,7 +18,7 @@ void TzsDemo::Initializate() {
   BuildWeather();
   BuildScreen();
   MoveLights();
-  AddTimeEvent(1.0f, [this] { ShowSubTitle(u"Дождь не кончится до утра.", 2.5f); });
+  AddTimeEvent(1.0f, [this] { ShowSubTitle(ResStr(u"Дождь не кончится до утра."), 2.5f); });
 }
 
 void TzsDemo::BuildSky() {

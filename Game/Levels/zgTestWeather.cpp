@@ -1,5 +1,6 @@
 #include "Levels/zgTestWeather.h"
 
+#include "Core/zLangUtils.h"
 #include "Levels/zgS_0001.h"
 #include "Levels/zgTraining.h"
 #include "Sector/zgS_Part_Utils.h"
@@ -11,9 +12,9 @@ void TzsTestWeather::Initializate() {
   SetUpSector0001Lighting(*this);
   if (fHero) fHero->SetPosition(TzsTraining::kHeroStart);
   CreateWeather(riVeryHight, wiVeryHight);
-  AddTimeEvent(1.0f, [this] { ShowDialog(u"Tilde", u"Ну и ливень... Даже фонари еле светят.", 5); });
-  AddTimeEvent(1.4f, [this] { ShowDialog(u"Brann", u"Держись ближе к стенам, там не так льёт.", 6); });
-  AddTimeEvent(1.8f, [this] { ShowDialog(u"Robot", u"Влажность девяносто восемь процентов. Гроза рядом.", 0); });
+  AddTimeEvent(1.0f, [this] { ShowDialog(u"Tilde", ResStr(u"Ну и ливень... Даже фонари еле светят."), 5); });
+  AddTimeEvent(1.4f, [this] { ShowDialog(u"Brann", ResStr(u"Держись ближе к стенам, там не так льёт."), 6); });
+  AddTimeEvent(1.8f, [this] { ShowDialog(u"Robot", ResStr(u"Влажность девяносто восемь процентов. Гроза рядом."), 0); });
   AddTimeEvent(3.0f, [this] { ShowEffects(); });
 }
 

@@ -6,6 +6,7 @@
 #include "Actors/zgHero.h"
 #include "Actors/zgRobot.h"
 #include "Core/zApplication.h"
+#include "Core/zLangUtils.h"
 #include "Actors/zgHero.h"
 #include "Items/zgInventory.h"
 #include "Platform/zpSystem.h"
@@ -174,7 +175,7 @@ void TzSectorScene::AskReturnToMenu() {
   const bool pressed = down && !fEscapeWasDown;
   fEscapeWasDown = down;
   if (!pressed || Paused() || mLocked || UI()->WaitingForWindowResult()) return;
-  UI()->ShowQuery(u"Вы хотите вернуться в главное меню?\r\nВесь прогресс в этой локации будет потерян!",
+  UI()->ShowQuery(ResStr(u"Вы хотите вернуться в главное меню?\r\nВесь прогресс в этой локации будет потерян!"),
                   [this](void* aSender) { ConfirmReturnToMenu(aSender); }, {},
                   TzUI_Object::ClassOf<TzUI_Window_DialogSmall>());
 }
@@ -404,7 +405,7 @@ void TzSectorScene::CreateStatusPanel() {
     icon->SetFileName(u"UI:Inventory\\Dmg_" + IntToStr(n) + u".png");
     icon->SetBounds(38.0f + 32 * n - n / 5, 4, 25, 25);
     icon->SetFlags(fUIHealth->Flags());
-    icon->SetHint(kDamageNames[n]);
+    icon->SetHint(ResStr(kDamageNames[n]));
     fUIDamages[n] = icon;
     SetDamageIndicator(static_cast<TzDamageType>(n), 0);
   }
@@ -430,7 +431,7 @@ void TzSectorScene::SetHealthIndicator(long double aHealth, long double aMaxHeal
   const float textureWidth = skin ? static_cast<float>(skin->GetSize(0).X) : 0;
   fUIHealth->SetLeft(kLifeBarLeft + (1 - static_cast<float>(ratio)) * kLifeBarShift);
   fUIHealth->SetWidth(static_cast<float>(ratio) * textureWidth);
-  fUIHealth->SetHint(TzString(kLifeBarHintTitle) + u" " + IntToStr(IndicatorPercent(percent)) + u"%");
+  fUIHealth->SetHint(ResStr(kLifeBarHintTitle) + u" " + IntToStr(IndicatorPercent(percent)) + u"%");
   const TzIndicatorLook look = HealthIndicatorLook(ratio);
   fUIHealth->SetColor(look.Color);
   SetBlinking(fUIHealth, fHealthBlink, look.Blink);
@@ -440,7 +441,7 @@ void TzSectorScene::SetDamageIndicator(TzDamageType aDamageType, long double aVa
   if (aDamageType >= kDamageTypeCount || !fUIDamages[aDamageType]) return;
   TzUI_Image* icon = fUIDamages[aDamageType];
   const long double value = ClampRatio(aValue);
-  icon->SetHint(TzString(kDamageNames[aDamageType]) + u" " + IntToStr(IndicatorPercent(value * 100)) + u"%");
+  icon->SetHint(ResStr(kDamageNames[aDamageType]) + u" " + IntToStr(IndicatorPercent(value * 100)) + u"%");
   const TzIndicatorLook look = DamageIndicatorLook(value);
   icon->SetColor(look.Color);
   SetBlinking(icon, fDamageBlinks[aDamageType], look.Blink);
