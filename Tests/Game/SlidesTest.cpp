@@ -151,6 +151,16 @@ TEST_F(SlidesTest, EachSceneEndsAfterItsLengthAndOutTransitionIntoItsSuccessor) 
   }
 }
 
+TEST(HelpPicture, TheKeyboardIsNamedInTheLanguageWhenItHasAPicture) {
+  const TzString russian = u"Materials:Help\\keyboard_layout.jpg#LC";
+  const TzString english = u"Materials:Help\\keyboard_layout_English.jpg#LC";
+  const struct {
+    const char16_t* Language;
+    const TzString& Picture;
+  } cases[] = {{u"English", english}, {u"english", english}, {u"Russian", russian}, {u"", russian}, {u"German", russian}};
+  for (const auto& c : cases) EXPECT_EQ(HelpPicture(c.Language), c.Picture) << ToUtf8(c.Language);
+}
+
 TEST_F(SlidesTest, ASkipInTheThirdSlideBuildsNoLaterSlide) {
   // The slide after it is a probe: Page Down builds it, a skip never does.
   RegisterSceneClass(u"TzsI_004", SceneClassOf<ProbeScene>());

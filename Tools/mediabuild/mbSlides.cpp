@@ -455,32 +455,41 @@ TzMbImage SunGlare(const TzMbJob& aJob) {
   return c.Take(false);
 }
 
-// The help page: a keyboard with the game's keys marked and named in Russian.
+// The help page: a keyboard with the game's keys marked and named, in Russian or, with
+// language=English, in English.
 TzMbImage HelpPage(const TzMbJob& aJob) {
   const int w = aJob.Params.Int("width", 1600), h = aJob.Params.Int("height", 1200);
+  const std::string language = aJob.Params.Str("language", "Russian");
+  if (language != "Russian" && language != "English") throw std::runtime_error("help_page: unknown language " + language);
+  const bool english = language == "English";
   TzSlide s(w, h, aJob.Seed);
   cairo_t* cr = s.Cr;
   Gradient(s, {{0, 0.05, 0.06, 0.09}, {1, 0.02, 0.02, 0.03}}, 0, h);
   Glow(cr, w * 0.15, h * 0.1, w * 0.6, 1.0, 0.6, 0.3, 0.12);
   cairo_set_source_rgb(cr, 1.0, 0.85, 0.6);
   MbSetFont(cr, TzMbFont::TitleBold, 56);
-  MbText(cr, "Управление", w / 2.0, 190, 0.5);
+  MbText(cr, english ? "Controls" : "Управление", w / 2.0, 190, 0.5);
   struct Key {
     const char* Cap;
     double Col, Row, Width;  // in key units
     const char* Label;       // what it does, empty: not used by the game
+    const char* LabelEn;     // the same in English
   };
   const Key keys[] = {
-      {"Esc", 0, 0, 1, "Меню"},
-      {"Q", 1.5, 1, 1, ""}, {"W", 2.5, 1, 1, "Вверх"}, {"E", 3.5, 1, 1, ""}, {"R", 4.5, 1, 1, ""}, {"T", 5.5, 1, 1, ""},
-      {"Y", 6.5, 1, 1, ""}, {"U", 7.5, 1, 1, "Слот 1"}, {"I", 8.5, 1, 1, "Слот 2"}, {"O", 9.5, 1, 1, "Слот 3"}, {"P", 10.5, 1, 1, "Слот 4"},
-      {"A", 1.75, 2, 1, "Влево"}, {"S", 2.75, 2, 1, "Вниз"}, {"D", 3.75, 2, 1, "Вправо"}, {"F", 4.75, 2, 1, ""}, {"G", 5.75, 2, 1, ""},
-      {"H", 6.75, 2, 1, "КПК"}, {"J", 7.75, 2, 1, "Атака"}, {"K", 8.75, 2, 1, "Действие"}, {"L", 9.75, 2, 1, "Рюкзак"},
-      {"Shift", 0, 3, 2.25, "Подсветка предметов"}, {"Z", 2.25, 3, 1, ""}, {"X", 3.25, 3, 1, ""}, {"C", 4.25, 3, 1, ""},
-      {"V", 5.25, 3, 1, ""}, {"B", 6.25, 3, 1, ""}, {"N", 7.25, 3, 1, ""}, {"M", 8.25, 3, 1, "Блок"},
-      {"Пробел", 3.0, 4, 6.0, "Прыжок"},
-      {"Pause", 13.2, 0, 1.2, "Пауза"}, {"PgDn", 13.2, 1, 1.2, "Следующий слайд"},
-      {"Num +", 15.2, 1, 1.2, "Громче"}, {"Num −", 15.2, 2, 1.2, "Тише"}, {"Num *", 15.2, 3, 1.2, "Без звука"},
+      {"Esc", 0, 0, 1, "Меню", "Menu"},
+      {"Q", 1.5, 1, 1, "", ""}, {"W", 2.5, 1, 1, "Вверх", "Up"}, {"E", 3.5, 1, 1, "", ""}, {"R", 4.5, 1, 1, "", ""},
+      {"T", 5.5, 1, 1, "", ""}, {"Y", 6.5, 1, 1, "", ""}, {"U", 7.5, 1, 1, "Слот 1", "Slot 1"},
+      {"I", 8.5, 1, 1, "Слот 2", "Slot 2"}, {"O", 9.5, 1, 1, "Слот 3", "Slot 3"}, {"P", 10.5, 1, 1, "Слот 4", "Slot 4"},
+      {"A", 1.75, 2, 1, "Влево", "Left"}, {"S", 2.75, 2, 1, "Вниз", "Down"}, {"D", 3.75, 2, 1, "Вправо", "Right"},
+      {"F", 4.75, 2, 1, "", ""}, {"G", 5.75, 2, 1, "", ""}, {"H", 6.75, 2, 1, "КПК", "PDA"},
+      {"J", 7.75, 2, 1, "Атака", "Attack"}, {"K", 8.75, 2, 1, "Действие", "Action"}, {"L", 9.75, 2, 1, "Рюкзак", "Backpack"},
+      {"Shift", 0, 3, 2.25, "Подсветка предметов", "Highlight items"}, {"Z", 2.25, 3, 1, "", ""}, {"X", 3.25, 3, 1, "", ""},
+      {"C", 4.25, 3, 1, "", ""}, {"V", 5.25, 3, 1, "", ""}, {"B", 6.25, 3, 1, "", ""}, {"N", 7.25, 3, 1, "", ""},
+      {"M", 8.25, 3, 1, "Блок", "Block"},
+      {english ? "Space" : "Пробел", 3.0, 4, 6.0, "Прыжок", "Jump"},
+      {"Pause", 13.2, 0, 1.2, "Пауза", "Pause"}, {"PgDn", 13.2, 1, 1.2, "Следующий слайд", "Next slide"},
+      {"Num +", 15.2, 1, 1.2, "Громче", "Louder"}, {"Num −", 15.2, 2, 1.2, "Тише", "Quieter"},
+      {"Num *", 15.2, 3, 1.2, "Без звука", "Mute"},
   };
   const double unit = 78, gap = 8, x0 = 130, y0 = 300;
   std::vector<std::tuple<double, double, const char*>> callouts;
@@ -503,12 +512,13 @@ TzMbImage HelpPage(const TzMbJob& aJob) {
     if (used) {
       cairo_set_source_rgb(cr, 0.95, 0.92, 0.85);
       MbSetFont(cr, TzMbFont::Sans, 15);
-      MbText(cr, k.Label, x + kw / 2, y + kh + 20, 0.5);
+      MbText(cr, english ? k.LabelEn : k.Label, x + kw / 2, y + kh + 20, 0.5);
     }
   }
   cairo_set_source_rgb(cr, 0.7, 0.75, 0.85);
   MbSetFont(cr, TzMbFont::Sans, 22);
-  MbText(cr, "Клавиши можно изменить в настройках", w / 2.0, h * 0.8, 0.5);
+  MbText(cr, english ? "The keys can be changed in the settings" : "Клавиши можно изменить в настройках", w / 2.0,
+         h * 0.8, 0.5);
   return s.Canvas.Take(false);
 }
 
