@@ -49,15 +49,14 @@ void TzsSettingsWindow::DoCreate() {
     auto* button = TzUI_Object::Create<TzUI_FlatButtonTab>(this);
     button->SetBounds(0, Tab(i).Top, 240, 40);
     button->SetAnchors(SetOf16({akLeft, akTop}));
-    button->SetCaption(ResStr(Tab(i).Caption));
     button->SetOnClick([this, i](void*) { OpenPage(i); });
     fBtns[i - 1] = button;
   }
   fBtns[kPageCount - 1]->NormalState()->SetFontColor(kWhite);
   fCloseButton = TzUI_Object::Create<TzUI_FlatButtonTab>(this);
   fCloseButton->SetBounds(465, 706, 240, 40);
-  fCloseButton->SetCaption(ResStr(u"Закрыть"));
   fCloseButton->NormalState()->SetFontColor(kWhite);
+  SetCaptions();
   fCloseButton->SetOnClick([this](void* aSender) { CloseClick(aSender); });
   OpenPage(1);
 }
@@ -76,9 +75,21 @@ void TzsSettingsWindow::OpenPage(int aIndex) {
     page->Free();
   }
   Caption()->SetText(ResStr(Tab(aIndex).Title));
+  fPageIndex = aIndex;
   fPage = Tab(aIndex).PageClass(this);
   fPage->SetBounds(280, 100, 1000, 800);
   for (int j = 1; j <= kPageCount; ++j) fBtns[j - 1]->SetDown(j == aIndex);
+}
+
+void TzsSettingsWindow::SetCaptions() {
+  for (int i = 1; i <= kPageCount; ++i) fBtns[i - 1]->SetCaption(ResStr(Tab(i).Caption));
+  fCloseButton->SetCaption(ResStr(u"Закрыть"));
+}
+
+void TzsSettingsWindow::Retranslate() {
+  SetCaptions();
+  // The page asking for this is freed at the next safe point, not inside its own event.
+  OpenPage(fPageIndex);
 }
 
 void TzsSettingsWindow::CloseClick(void*) {

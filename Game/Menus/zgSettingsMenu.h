@@ -16,6 +16,8 @@ class TzsSettingsWindow : public TzUI_Window_Settings {
   void OpenPage(int aIndex);
   // The close button: after the restart message when the graphics page needs one.
   void CloseClick(void* aSender);
+  // After a change of language: the captions fetched anew and the page shown built again.
+  void Retranslate();
 
   TzUI_Object* Page() const { return fPage; }
   TzUI_FlatButtonTab* TabButton(int aIndex) const { return fBtns[aIndex - 1]; }
@@ -27,10 +29,12 @@ class TzsSettingsWindow : public TzUI_Window_Settings {
   void DoCreate() override;
 
  private:
+  void SetCaptions();
   // The graphics page shown, when it changed what takes a restart.
   bool PageNeedsRestart() const;
 
   TzUI_Object* fPage = nullptr;
+  int fPageIndex = 0;
   std::array<TzUI_FlatButtonTab*, kPageCount> fBtns{};
   TzUI_FlatButtonTab* fCloseButton = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "Core/zIniFile.h"
 #include "Core/zStrings.h"
 #include "Core/zSysUtils.h"
+#include "Menus/zgSettingsMenu.h"
 #include "UI/zUI_SkinEdit.h"
 
 namespace {
@@ -40,7 +41,10 @@ void TzsGameSettingsWindow::DoCreate() {
   fLanguage = NewCombo(this, 300, 180, 120, 29, LanguageList(), TzString());
   fLanguage->SetText(ini.ReadString(kSystem, u"Language", gApp ? gApp->Language() : TzString()));
   fLanguage->mOnChange = [this](void*) {
-    if (gApp) gApp->SetLanguage(fLanguage->Text());
+    if (!gApp) return;
+    gApp->SetLanguage(fLanguage->Text());
+    // Shown in the new language at once: the window's captions and this page built anew.
+    if (auto* window = dynamic_cast<TzsSettingsWindow*>(Parent())) window->Retranslate();
   };
 }
 
