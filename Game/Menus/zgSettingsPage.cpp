@@ -21,8 +21,16 @@ std::optional<TzgSettingsTargets>& TestTargets() {
 
 TzgSettingsTargets SettingsTargets() {
   if (TestTargets()) return *TestTargets();
-  return {gApp ? &gApp->Settings() : nullptr, gEngine ? &gEngine->Input() : nullptr, gSoundManager, gRender,
-          gEngine ? &gEngine->Display() : nullptr};
+  TzgSettingsTargets targets{gApp ? &gApp->Settings() : nullptr, gEngine ? &gEngine->Input() : nullptr, gSoundManager,
+                             gRender, gEngine ? &gEngine->Display() : nullptr};
+  if (gApp) {
+    targets.LangDir = gApp->LangDir();
+    targets.Language = gApp->Language();
+    targets.SetLanguage = [](const TzString& aLanguage) {
+      if (gApp) gApp->SetLanguage(aLanguage);
+    };
+  }
+  return targets;
 }
 
 void SetSettingsTargets(const std::optional<TzgSettingsTargets>& aTargets) { TestTargets() = aTargets; }

@@ -21,6 +21,10 @@ struct TzgSettingsTargets {
   TzSoundManager* Sound = nullptr;
   TzRender* Render = nullptr;
   TzDisplay* Display = nullptr;
+  // The language tables' folder, the language in use and the switch to another one.
+  TzString LangDir = {};
+  TzString Language = {};
+  std::function<void(const TzString& aLanguage)> SetLanguage = {};
 };
 TzgSettingsTargets SettingsTargets();
 void SetSettingsTargets(const std::optional<TzgSettingsTargets>& aTargets);

@@ -7,6 +7,7 @@
 #include "Common/TempDir.h"
 #include "Core/zIniFile.h"
 #include "Core/zInput.h"
+#include "Core/zLangUtils.h"
 #include "Menus/zgGameMenu.h"
 #include "Menus/zgInit.h"
 #include "Menus/zgMainMenu.h"
@@ -379,6 +380,52 @@ TEST_F(MenusTest, AFreshGamePageShowsTheCounterUntickedAndStoresIt) {
   h.Window->TabButton(5)->Click();
   EXPECT_FALSE(fSettings.ReadBool(u"Game", u"ShowFPS", true));
   EXPECT_TRUE(fSettings.ReadBool(u"Game", u"ShowSubtitles", false));
+}
+
+TEST_F(MenusTest, TheGamePageListsTheLanguagesAndAChoiceTurnsTheWindowToItAtOnce) {
+  TempDir dir;
+  TzLanguage english, russian;
+  for (const auto& [text, translation] : {std::pair<TzString, TzString>{u"Графика", u"Graphics"},
+                                          {u"Закрыть", u"Close"}, {u"Настройки игры", u"Game settings"}}) {
+    english.SetTranslation(text, translation);
+    russian.SetTranslation(text, text);
+  }
+  english.SaveToFile(dir.File("English.lng"));
+  russian.SaveToFile(dir.File("Russian.lng"));
+  std::vector<TzString> switched;
+  SetSettingsTargets(TzgSettingsTargets{&fSettings, &fInput, nullptr, fRender.get(), nullptr, dir.Dir(), u"Russian",
+                                        [&](const TzString& aLanguage) {
+                                          switched.push_back(aLanguage);
+                                          gLanguage->LoadFromFile(dir.Dir() + aLanguage + u".lng");
+                                        }});
+  struct Restore {
+    ~Restore() { gLanguage->Clear(); }
+  } restore;
+
+  SettingsHarness h{Menu()};
+  h.Open();
+  h.Window->TabButton(3)->Click();
+  auto* game = h.Page<TzsGameSettingsWindow>();
+  ASSERT_NE(game, nullptr);
+  std::vector<TzString> items = game->Language()->Items();
+  std::sort(items.begin(), items.end());
+  EXPECT_EQ(items, (std::vector<TzString>{u"English", u"Russian"}));
+  EXPECT_EQ(game->Language()->Text(), u"Russian");
+  EXPECT_TRUE(switched.empty()) << "building the page switches nothing";
+
+  game->Language()->SetText(u"English");
+  EXPECT_EQ(switched, std::vector<TzString>{u"English"});
+  EXPECT_EQ(h.Window->TabButton(1)->CaptionText(), u"Graphics");
+  EXPECT_EQ(h.Window->CloseButton()->CaptionText(), u"Close");
+  EXPECT_EQ(h.Window->Caption()->Text(), u"Game settings");
+  auto* rebuilt = h.Page<TzsGameSettingsWindow>();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_NE(rebuilt, game) << "the page is built again in the new language";
+  EXPECT_EQ(rebuilt->Language()->Text(), u"English");
+  EXPECT_EQ(fSettings.ReadString(u"System", u"Language", u""), u"English");
+
+  rebuilt->Language()->SetText(u"Russian");
+  EXPECT_EQ(h.Window->TabButton(1)->CaptionText(), u"Графика") << "and back";
 }
 
 TEST_F(MenusTest, DisplayBarsActAtOnceClampWhatTheyShowAndStoreZeroGamma) {
