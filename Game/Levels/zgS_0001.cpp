@@ -4,6 +4,7 @@
 
 #include "Actors/zgHero.h"
 #include "Actors/zgRobot.h"
+#include "Core/zLangUtils.h"
 #include "Items/zgHeroItems.h"
 #include "Items/zgItems_Equipment.h"
 #include "Items/zgItems_Medicines.h"
@@ -187,25 +188,25 @@ void TzsS_0001::OnHeroInteractWithInventoryItem(int32_t aMode, const TzString& a
 }
 
 void TzsS_0001::Say01() {
-  ShowDialog(kTilde, u"...Бранн! Бранн, ты меня слышишь?!", 7);
+  ShowDialog(kTilde, ResStr(u"...Бранн! Бранн, ты меня слышишь?!"), 7);
   AddTimeEvent(4, [this] { Say02(); });
 }
 
 void TzsS_0001::Say02() {
-  ShowDialog(kBrann, u"Тильда, я уже не надеялся тебя услышать - связь постоянно пропадает.", 5);
+  ShowDialog(kBrann, ResStr(u"Тильда, я уже не надеялся тебя услышать - связь постоянно пропадает."), 5);
   AddTimeEvent(2, [this] { Say03(); });
 }
 
 void TzsS_0001::Say03() {
   ShowDialog(kTilde,
-             u"Попробуй забраться повыше, запрыгни на какой-нибудь ящик или автомобиль, чтобы я смогла определить "
-             u"твое расположение.",
+             ResStr(u"Попробуй забраться повыше, запрыгни на какой-нибудь ящик или автомобиль, чтобы я смогла определить "
+             u"твое расположение."),
              7);
   AddTimeEvent(4, [this] { Say04(); });
 }
 
 void TzsS_0001::Say04() {
-  ShowDialog(kBrann, u"Хорошо сейчас попробую, будь на связи.", 5);
+  ShowDialog(kBrann, ResStr(u"Хорошо сейчас попробую, будь на связи."), 5);
   // Tilde finds him once he stands high enough: on the car roof or a ledge.
   const TzPoint2f area = Spot(u"climb_trigger");
   TzAreaTrigger::Build(fWorld.get(), fHero, {}, [this] { Say05(); }, area.X, area.Y, kClimbAreaWidth,
@@ -213,64 +214,64 @@ void TzsS_0001::Say04() {
 }
 
 void TzsS_0001::Say05() {
-  ShowDialog(kTilde, u"Есть! засекла тебя! Ты успел взять пробу паров мутагена?", 6);
+  ShowDialog(kTilde, ResStr(u"Есть! засекла тебя! Ты успел взять пробу паров мутагена?"), 6);
   AddTimeEvent(3, [this] { Say06(); });
 }
 
 void TzsS_0001::Say06() {
-  ShowDialog(kBrann, u"Да, успел, но со мной что-то не так ... я себя паршиво чувствую.", 6);
+  ShowDialog(kBrann, ResStr(u"Да, успел, но со мной что-то не так ... я себя паршиво чувствую."), 6);
   AddTimeEvent(3, [this] { Say07(); });
 }
 
 void TzsS_0001::Say07() {
   ShowDialog(kTilde,
-             u"Это отравление мутагеном, мы выслали за тобой вертолет, он будет через 15-20 минут, постарайся "
-             u"продержаться.",
+             ResStr(u"Это отравление мутагеном, мы выслали за тобой вертолет, он будет через 15-20 минут, постарайся "
+             u"продержаться."),
              9);
   AddTimeEvent(6, [this] { SayPlan(); });
 }
 
 void TzsS_0001::SayPlan() {
-  ShowDialog(kBrann, u"Отлично и каков план?", 5);
+  ShowDialog(kBrann, ResStr(u"Отлично и каков план?"), 5);
   AddTimeEvent(2, [this] { AskForStimulator(); });
 }
 
 void TzsS_0001::AskForStimulator() {
   if (fStimulatorUsed) {
-    ShowDialog(kTilde, u"Там где, ты находишся пилот сесть не сможет, нужно найти большое свободное пространство.", 9);
+    ShowDialog(kTilde, ResStr(u"Там где, ты находишся пилот сесть не сможет, нужно найти большое свободное пространство."), 9);
     AddTimeEvent(6, [this] { Say10(); });
     return;
   }
   ShowDialog(kTilde,
-             InsertKeyName(u"Для начала посмотри у себя в рюкзаке (Рюкзак - кнопка \"%s\"), я помню, что положила "
-                           u"тебе стимулятор - шприц с жидкостью красного цвета, вколи себе, чтобы немного взбодриться.",
+             InsertKeyName(ResStr(u"Для начала посмотри у себя в рюкзаке (Рюкзак - кнопка \"%s\"), я помню, что положила "
+                           u"тебе стимулятор - шприц с жидкостью красного цвета, вколи себе, чтобы немного взбодриться."),
                            BoundKeyName(icBackPack)),
              9);
   fWaitForStimulator = true;
 }
 
 void TzsS_0001::Say08() {
-  ShowDialog(kBrann, u"А, вот, теперь меня даже армия этих тварей не остановит, выходи по-одному!!", 6);
+  ShowDialog(kBrann, ResStr(u"А, вот, теперь меня даже армия этих тварей не остановит, выходи по-одному!!"), 6);
   AddTimeEvent(3, [this] { Say09(); });
 }
 
 void TzsS_0001::Say09() {
   ShowDialog(kTilde,
-             u"Вижу уже полегчало. Там где, ты находишся пилот сесть не сможет, нужно найти большое свободное "
-             u"пространство.",
+             ResStr(u"Вижу уже полегчало. Там где, ты находишся пилот сесть не сможет, нужно найти большое свободное "
+             u"пространство."),
              8);
   AddTimeEvent(5, [this] { Say10(); });
 }
 
 void TzsS_0001::Say10() {
-  ShowDialog(kBrann, u"И почему никогда не бывает просто?", 5);
+  ShowDialog(kBrann, ResStr(u"И почему никогда не бывает просто?"), 5);
   AddTimeEvent(2, [this] { Say11(); });
 }
 
 void TzsS_0001::Say11() {
   ShowDialog(kTilde,
-             InsertKeyName(u"Недалеко от тебя есть небольшая площадь, у здания Библиотеки. Оттуда мы сможем тебя "
-                           u"забрать. (Карта - кнопка \"%s\")",
+             InsertKeyName(ResStr(u"Недалеко от тебя есть небольшая площадь, у здания Библиотеки. Оттуда мы сможем тебя "
+                           u"забрать. (Карта - кнопка \"%s\")"),
                            BoundKeyName(icPDA)),
              9);
   AddTimeEvent(6, [this] { Say12(); });
@@ -278,24 +279,24 @@ void TzsS_0001::Say11() {
 
 void TzsS_0001::Say12() {
   if (HeroCarriesRobot()) {
-    ShowDialog(kBrann, u"Да я знаю, где это, выдвигаюсь туда!", 5);
+    ShowDialog(kBrann, ResStr(u"Да я знаю, где это, выдвигаюсь туда!"), 5);
     AddTimeEvent(2, [this] { Say13(); });
     return;
   }
   ShowDialog(kBrann,
-             InsertKeyName(u"Да я знаю, где это, вот сейчас только заберу РАШа и вы двигаюсь туда! (Подобрать объект - "
-                           u"кнопка \"%s\")",
+             InsertKeyName(ResStr(u"Да я знаю, где это, вот сейчас только заберу РАШа и вы двигаюсь туда! (Подобрать объект - "
+                           u"кнопка \"%s\")"),
                            BoundKeyName(icAction)),
              9);
   AddTimeEvent(6, [this] { Say13(); });
 }
 
 void TzsS_0001::Say13() {
-  ShowDialog(kTilde, u"Отлично! Мы тебя вытащим, держись!", 5);
+  ShowDialog(kTilde, ResStr(u"Отлично! Мы тебя вытащим, держись!"), 5);
   AddTimeEvent(2, [this] { Say14(); });
 }
 
 void TzsS_0001::Say14() {
-  ShowDialog(kBrann, u"Да уж, надеюсь эти замеры того стоили.", 5);
+  ShowDialog(kBrann, ResStr(u"Да уж, надеюсь эти замеры того стоили."), 5);
   fCanLeave = true;
 }
