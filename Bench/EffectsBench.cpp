@@ -19,6 +19,7 @@
 #include "Resources/zTexData.h"
 #include "ProcessClock.h"
 #include "BenchRender.h"
+#include "VorlanPaths.h"
 
 namespace {
 

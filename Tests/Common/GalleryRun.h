@@ -10,6 +10,7 @@
 #include "Core/zStreams.h"
 #include "Core/zStrings.h"
 #include "Resources/zTexData.h"
+#include "VorlanPaths.h"
 
 namespace gallery {
 

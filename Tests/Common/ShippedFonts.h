@@ -7,6 +7,7 @@
 #include "Core/zStrings.h"
 #include "Platform/zpFiles.h"
 #include "Platform/zpFonts.h"
+#include "VorlanPaths.h"
 
 namespace shipped {
 

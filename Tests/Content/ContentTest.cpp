@@ -21,6 +21,7 @@
 #include "Common/TempDir.h"
 #include "Core/zStrings.h"
 #include "Resources/zSFS.h"
+#include "VorlanPaths.h"
 
 namespace fs = std::filesystem;
 

@@ -17,6 +17,7 @@
 #include "Render/zGLShader.h"
 #include "Resources/zSFS.h"
 #include "Scene/zSprites.h"
+#include "VorlanPaths.h"
 
 namespace {
 

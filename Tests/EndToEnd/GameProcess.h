@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "VorlanPaths.h"
 
 extern char** environ;
 

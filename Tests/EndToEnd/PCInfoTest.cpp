@@ -18,6 +18,7 @@
 #include "Platform/zpDisplay.h"
 #include "Platform/zpReportGLContext.h"
 #include "X11Close.h"
+#include "VorlanPaths.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;

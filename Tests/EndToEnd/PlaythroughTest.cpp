@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "GameProcess.h"
+#include "VorlanPaths.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;

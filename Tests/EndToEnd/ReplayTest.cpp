@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GameProcess.h"
+#include "VorlanPaths.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;

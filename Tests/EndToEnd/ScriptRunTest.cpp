@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "GameProcess.h"
+#include "VorlanPaths.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;

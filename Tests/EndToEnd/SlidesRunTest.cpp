@@ -12,6 +12,7 @@
 #include "Core/zStrings.h"
 #include "GameProcess.h"
 #include "Resources/zSFS.h"
+#include "VorlanPaths.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;

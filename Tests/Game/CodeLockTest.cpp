@@ -13,6 +13,7 @@
 #include "Sound/zSound.h"
 #include "UI/UIHarness.h"
 #include "UI/zUI_Controls.h"
+#include "VorlanPaths.h"
 
 namespace {
 

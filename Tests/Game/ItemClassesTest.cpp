@@ -11,6 +11,7 @@
 #include "ItemsFixtures.h"
 #include "Objects/zgWorldObjects.h"
 #include "Platform/zpTime.h"
+#include "VorlanPaths.h"
 
 namespace {
 

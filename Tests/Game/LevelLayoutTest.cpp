@@ -21,6 +21,7 @@
 #include "Levels/zgS_0005.h"
 #include "Levels/zgS_0006.h"
 #include "Levels/zgS_0007.h"
+#include "VorlanPaths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "Render/zGLRender.h"
 #include "Render/zGLShader.h"
 #include "Resources/zSFS.h"
+#include "VorlanPaths.h"
 
 class TestMediaRender {
  public:

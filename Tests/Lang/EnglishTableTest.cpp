@@ -11,6 +11,7 @@
 #include "Core/zStrings.h"
 #include "lbEscapes.h"
 #include "lbSource.h"
+#include "VorlanPaths.h"
 
 namespace {
 

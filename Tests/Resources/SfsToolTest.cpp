@@ -7,6 +7,7 @@
 
 #include "ResTestUtil.h"
 #include "Resources/zSFS.h"
+#include "VorlanPaths.h"
 
 using namespace restest;
 namespace fs = std::filesystem;

@@ -25,6 +25,7 @@
 #include "Render/zGLRender.h"
 #include "Render/zGLShader.h"
 #include "Resources/zTexData.h"
+#include "VorlanPaths.h"
 
 namespace fxtest {
 

@@ -15,6 +15,7 @@
 #include "Platform/zpSystem.h"
 #include "Sound/zSound.h"
 #include "WavMaker.h"
+#include "VorlanPaths.h"
 
 namespace {
 

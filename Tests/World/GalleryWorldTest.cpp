@@ -12,6 +12,7 @@
 #include "Core/zStreams.h"
 #include "Core/zStrings.h"
 #include "Resources/zTexData.h"
+#include "VorlanPaths.h"
 
 namespace {
 
