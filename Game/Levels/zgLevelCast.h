@@ -13,6 +13,8 @@ class TzLevelCast {
   // The members still in the world with health left.
   int Alive() const;
   int Count() const { return static_cast<int>(fMembers.size()); }
+  // The member added aIndex-th, or null once it has left the world.
+  TzEntity* Member(int aIndex) const { return fMembers.at(static_cast<size_t>(aIndex)).Get(); }
 
  private:
   std::vector<TzWeakRef<TzEntity>> fMembers;

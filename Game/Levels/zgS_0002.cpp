@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Actors/zgDoggy.h"
 #include "Actors/zgHero.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
@@ -32,6 +33,7 @@ constexpr TzLevelSpot kSpots[] = {
     {u"bottle", 3, 4},           {u"rag", 2.5f, 4},          {u"grating", -7.9f, 2.3f},
     {u"lock", -7.5f, 2.5f},      {u"exit", -7.7f, 3.5f},     {u"transformer", 5, 3.25f},
     {u"switch", 6.3f, 3.4f},     {u"lamp_left", -8.3f, -0.9f}, {u"lamp_right", -6.3f, -0.9f},
+    {u"piligrim", 8.2f, 3.5f},
 };
 
 const TzLevelLayout kLayout{
@@ -54,6 +56,8 @@ constexpr float kGratingWidth = 1.9f, kGratingHeight = 3.6f;
 // So much that blows only dent it: the lock is the way through.
 constexpr float kGratingHealth = 1e6f;
 constexpr float kLampHighlight = 4;
+// Asleep until the hero comes near or hurts it, however long that takes.
+constexpr float kDogSleep = 1e6f;
 
 }  // namespace
 
@@ -70,6 +74,7 @@ void TzsS_0002::Initializate() {
   PlaceGrating();
   PlaceSwitch();
   PlaceItems();
+  PlaceDog();
   ShowTransformer();
   AddTimeEvent(3, [this] { Say01(); });
 }
@@ -126,6 +131,27 @@ void TzsS_0002::PlaceItems() {
   DropItemAt(u"TzII_Paper_01", u"paper");
   DropItemAt(u"TzII_Bottle_01", u"bottle");
   DropItemAt(u"TzII_Rag_01", u"rag");
+}
+
+void TzsS_0002::PlaceDog() {
+  const TzPoint2f at = Spot(u"doggy");
+  auto* dog = fWorld->NewEntity<TzDoggy>(at.X, at.Y);
+  dog->AIUnit().mPassiveSleepTimeOut = kDogSleep;
+  dog->Sleep();
+  fDog.Add(dog);
+}
+
+TzDoggy* TzsS_0002::Dog() const { return dynamic_cast<TzDoggy*>(fDog.Count() ? fDog.Member(0) : nullptr); }
+
+void TzsS_0002::DogKilled() {
+  ShowDialog(kBrann, ResStr(u"Готов. Больше не проснется."), 4);
+  AddTimeEvent(kPiligrimDelay, [this] { PiligrimComes(); });
+}
+
+void TzsS_0002::PiligrimComes() {
+  const TzPoint2f at = Spot(u"piligrim");
+  fPiligrim.Add(SpawnCreature(*fWorld, lcPiligrim, at.X, at.Y));
+  ShowDialog(kTilde, ResStr(u"Бранн, сзади! Пилигрим - он пришел на шум!"), 5);
 }
 
 void TzsS_0002::ToggleTransformer() {
@@ -186,7 +212,12 @@ void TzsS_0002::GratingGone() {
 
 void TzsS_0002::Update(float aTimeDelta) {
   TzLevelScene::Update(aTimeDelta);
-  if (!Paused()) UpdateSparks(aTimeDelta);
+  if (Paused()) return;
+  UpdateSparks(aTimeDelta);
+  if (fWatchDog && fDog.Count() && fDog.Alive() == 0) {
+    fWatchDog = false;
+    DogKilled();
+  }
 }
 
 void TzsS_0002::UpdateSparks(float aTimeDelta) {

@@ -1,12 +1,17 @@
 // Sector 0002, the gated yard: a dog asleep by the grating that leads on, an electric code
 // lock on the grating fed by the transformer across the yard, and the code on a paper nearby.
+// The dog sleeps until the hero comes near or hurts it; once it is dead a pilgrim, drawn by the
+// noise, comes in from the right.
 // The transformer starts switched off; its switch toggles it and files the choice with the hero
 // (switched off again: "0002-TransformatorDisabled"), which sector 0003 reads.
 #pragma once
 
 #include "Levels/zgLevel.h"
+#include "Levels/zgLevelCast.h"
 #include "Objects/zgCodeLock.h"
 #include "Objects/zgWorldObjects.h"
+
+class TzDoggy;
 
 // The hero's attribute while the transformer of 0002 is switched off again.
 inline constexpr char16_t kTransformatorDisabled[] = u"0002-TransformatorDisabled";
@@ -28,12 +33,20 @@ class TzsS_0002 : public TzLevelScene {
   TzCodeLock* Lock() const { return fLock.Get(); }
   TzCustomArrowExit* Exit() const { return fExit.Get(); }
   PzLightSource GateLamp(int aIndex) const { return fLamps[aIndex]; }
+  TzDoggy* Dog() const;
+  const TzLevelCast& Piligrim() const { return fPiligrim; }
+
+  // The pilgrim comes this long after the dog's death (seconds).
+  static constexpr float kPiligrimDelay = 4;
 
  private:
   void SetUpLighting();
   void PlaceGrating();
   void PlaceSwitch();
   void PlaceItems();
+  void PlaceDog();
+  void DogKilled();
+  void PiligrimComes();
   // The switch: on feeds the lock and the gate lamps, off leaves them dead.
   void ToggleTransformer();
   void ShowTransformer();
@@ -53,6 +66,9 @@ class TzsS_0002 : public TzLevelScene {
   TzWeakRef<TzBreakable> fGrating;
   TzWeakRef<TzCodeLock> fLock;
   TzWeakRef<TzCustomArrowExit> fExit;
+  TzLevelCast fDog;
+  TzLevelCast fPiligrim;
+  bool fWatchDog = true;
   TzTextureSprite* fSwitchPicture = nullptr;
   TzTextureSprite* fGratingShadow = nullptr;
   PzLightSource fLamps[2] = {};
