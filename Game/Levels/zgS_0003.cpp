@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "Actors/zgHero.h"
+#include "Actors/zgPiligrim.h"
+#include "Actors/zgRobot.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
 #include "Items/zgHeroItems.h"
+#include "Items/zgItems_Equipment.h"
 #include "Items/zgItems_Misc.h"
 #include "Items/zgItems_Weapons.h"
 #include "Levels/zgS_0002.h"
@@ -29,11 +32,14 @@ constexpr TzLevelPicture kPictures[] = {
     {slForeground_Far, u"BK4.png#L", 2052, 84, 504, 888},
 };
 
-// The underpass draws its own floor: ground on both sides, the basin between them, the
-// truck's bed and a slab to climb.
+// The underpass draws its own floor: ground on both sides, the basin between them with a
+// sloping bottom at each end (a sheer step jammed the crates pushed against it, and the hero
+// behind them), the truck's bed and a slab to climb.
 constexpr TzLevelWall kWalls[] = {
     {fmGround, true, -8.25f, 4.7f, 21.5f, 1, 0, fmmNone},
     {fmWater, true, 8.5f, 5.1f, 12, 1, 0, fmmNone},
+    {fmWater, true, 3.07f, 4.49f, 1.3f, 0.2f, 18.43f, fmmNone},
+    {fmWater, true, 13.93f, 4.49f, 1.3f, 0.2f, -18.43f, fmmNone},
     {fmGround, true, 16.75f, 4.7f, 4.5f, 1, 0, fmmNone},
     {fmMetal, true, -1.4f, 2.05f, 4.4f, 0.1f, 0, fmmTop},
     {fmMetal, true, -6.5f, 2.95f, 5, 0.1f, 0, fmmTop},
@@ -44,7 +50,8 @@ constexpr TzLevelSpot kSpots[] = {
     {u"barrel", -14, 4},          {u"gasoline_hidden", -14, 4},    {u"brick1", -11, 4},
     {u"brick2", -2.5f, 4},        {u"stone", -8.8f, 4},            {u"book", 1.6f, 4},
     {u"truck_lines", -4, 3.5f},   {u"puddle_trigger", 8.5f, 4.7f}, {u"sparks", 15.5f, 3.9f},
-    {u"exit", -18, 3.3f},
+    {u"exit", -18, 3.3f},         {u"left_bank", 2.5f, 4},         {u"piligrim1", -12, 3.5f},
+    {u"piligrim2", -17, 3.5f},
 };
 
 const TzLevelLayout kLayout{
@@ -107,6 +114,8 @@ void TzsS_0003::PlaceEntities() {
   DropItemAt(u"TzII_Brick_02", u"brick2");
   DropItemAt(u"TzII_Stone_01", u"stone");
   DropItemAt(u"TzII_Book_01", u"book");
+  const TzPoint2f gasoline = Spot(u"gasoline_hidden");
+  TzRobotHiddenItem::Build(fWorld.get(), gasoline.X, gasoline.Y, InventoryItemClass<TzII_Gasoline_01>());
 }
 
 bool TzsS_0003::InPuddle(const TzEntity& aEntity) const {
@@ -119,10 +128,26 @@ void TzsS_0003::Update(float aTimeDelta) {
   TzLevelScene::Update(aTimeDelta);
   if (Paused()) return;
   if (fPuddleLive) UpdatePuddle(aTimeDelta);
-  if (fWatchTruck && fHero && fHero->Position().X <= Spot(u"truck_lines").X) {
+  if (fWatchBank && fHero && fHero->Position().X <= Spot(u"left_bank").X) {
+    fWatchBank = false;
+    PiligrimsCome();
+  }
+  // The truck has its say once the pilgrims are dealt with and the hero is at it.
+  if (fWatchTruck && !fWatchBank && fPiligrims.Count() == 2 && fPiligrims.Alive() == 0 && fHero &&
+      fHero->Position().X <= Spot(u"truck_lines").X) {
     fWatchTruck = false;
     SayTruck();
   }
+}
+
+void TzsS_0003::PiligrimsCome() {
+  const TzPoint2f first = Spot(u"piligrim1");
+  fPiligrims.Add(SpawnCreature(*fWorld, lcPiligrim, first.X, first.Y));
+  ShowDialog(kBrann, ResStr(u"Со стороны лестницы кто-то идет... Пилигримы!"), 5);
+  AddTimeEvent(kSecondPiligrimDelay, [this] {
+    const TzPoint2f second = Spot(u"piligrim2");
+    fPiligrims.Add(SpawnCreature(*fWorld, lcPiligrim, second.X, second.Y));
+  });
 }
 
 void TzsS_0003::UpdatePuddle(float aTimeDelta) {
@@ -136,7 +161,14 @@ void TzsS_0003::UpdatePuddle(float aTimeDelta) {
   fNextShock -= aTimeDelta;
   if (fNextShock > 0) return;
   fNextShock = RandomBetween(0.8f, 1.3f);
-  if (fHero && InPuddle(*fHero)) Shock(*fHero);
+  // Collected first: a shock may kill, and the dead leave the world's list.
+  std::vector<TzEntity*> wading;
+  for (const auto& item : fWorld->Items())
+    if (auto* entity = dynamic_cast<TzEntity*>(item.get());
+        entity && (entity == fHero || dynamic_cast<TzPiligrim*>(entity)) && !entity->Dead() &&
+        entity->Health() > 0 && InPuddle(*entity))
+      wading.push_back(entity);
+  for (TzEntity* entity : wading) Shock(*entity);
 }
 
 void TzsS_0003::Shock(TzEntity& aEntity) {

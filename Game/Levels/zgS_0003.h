@@ -1,10 +1,13 @@
 // Sector 0003, the flooded underpass. A torn cable hangs over the basin: when the transformer
 // of 0002 was left on, the water is live (sparks, shocks at random intervals to whoever wades
 // in) and the talk warns of it; switched off again, the water is harmless and the talk says so.
-// Across the water lie crates and a dismantled truck; the stairs on the left lead on.
+// Across the water lie crates and a dismantled truck. When the hero climbs out on the left
+// bank, two pilgrims come at him from the stairs; once both are dead, the truck gets its lines
+// and the stairs on the left lead on. The robot finds lighter fluid under the barrel.
 #pragma once
 
 #include "Levels/zgLevel.h"
+#include "Levels/zgLevelCast.h"
 #include "Objects/zgWorldObjects.h"
 
 const TzLevelLayout& Sector0003Layout();
@@ -23,6 +26,10 @@ class TzsS_0003 : public TzLevelScene {
 
   bool PuddleLive() const { return fPuddleLive; }
   TzCustomArrowExit* Exit() const { return fExit.Get(); }
+  const TzLevelCast& Piligrims() const { return fPiligrims; }
+
+  // The second pilgrim follows the first after so long (seconds).
+  static constexpr float kSecondPiligrimDelay = 3;
 
  private:
   void SetUpLighting();
@@ -30,6 +37,7 @@ class TzsS_0003 : public TzLevelScene {
   bool InPuddle(const TzEntity& aEntity) const;
   void UpdatePuddle(float aTimeDelta);
   void Shock(TzEntity& aEntity);
+  void PiligrimsCome();
   void CreateExit();
 
   void Say01();
@@ -43,6 +51,8 @@ class TzsS_0003 : public TzLevelScene {
   void SayTruck3();
 
   TzWeakRef<TzCustomArrowExit> fExit;
+  TzLevelCast fPiligrims;
+  bool fWatchBank = true;
   PzLightSource fCableLight = nullptr;
   bool fPuddleLive = false;
   bool fWatchTruck = true;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Actors/zgDoggy.h"
 #include "Actors/zgHero.h"
+#include "Actors/zgPiligrim.h"
 #include "Actors/zgRobot.h"
 #include "Common/TempDir.h"
 #include "Core/zIniFile.h"
@@ -25,16 +28,23 @@
 #include "Levels/zgS_0003.h"
 #include "Objects/zgWorldObjects.h"
 #include "Platform/zpKeys.h"
+#include "Platform/zpTime.h"
 #include "Scene/SceneTestUtil.h"
 #include "Sector/zgGameStatus.h"
 #include "Sector/zgS_Weather.h"
 #include "Theme/zgTheme.h"
+#include "World/zAI_States.h"
 #include "zgItems.h"
 #include "zgScenes.h"
 
 namespace {
 
 constexpr float kStep = 0.05f;
+
+void ExpectNear(std::optional<float> aTime, float aExpected, const std::string& aWhat) {
+  ASSERT_TRUE(aTime.has_value()) << aWhat << " never said";
+  EXPECT_NEAR(*aTime, aExpected, kStep * 1.5f) << aWhat;
+}
 
 struct Said {
   float Time;
@@ -50,6 +60,8 @@ class LevelsTest : public scenetest::SpriteTest {
     RegisterGameScenes();
     RegisterGameItems();
     zpSetKeyStateSource([this](uint16_t aKey) { return fKeys.count(aKey) > 0; });
+    // The characters' clock runs with the frames, not with the machine.
+    zpSetPerformanceCounterSource([this] { return fClockMs; }, 1000);
     SetLogSink([this](const TzString& aText) {
       static const TzString kDialog = u"Dialog ";
       if (aText.rfind(kDialog, 0) == 0) fSaid.push_back({fTime, aText.substr(kDialog.size())});
@@ -60,6 +72,7 @@ class LevelsTest : public scenetest::SpriteTest {
     fScenes.reset();
     gGameStatus = nullptr;
     zpSetKeyStateSource({});
+    zpSetPerformanceCounterSource({});
     SetLogSink({});
     TzStdScene::SetThemeClass({});
     SpriteTest::TearDown();
@@ -75,6 +88,7 @@ class LevelsTest : public scenetest::SpriteTest {
     for (int i = 0; i < aCount; ++i) {
       fScenes->Update(kStep);
       fTime += kStep;
+      fClockMs += static_cast<int64_t>(std::lround(kStep * 1000));
     }
   }
   void RunFor(float aSeconds) { Frames(static_cast<int>(std::lround(aSeconds / kStep))); }
@@ -86,6 +100,16 @@ class LevelsTest : public scenetest::SpriteTest {
     }
     if (const Said* said = Find(aStart)) return said->Time;
     return std::nullopt;
+  }
+  // Each line is said its delay after the one before (the first: after aFrom); the last one's time.
+  float ExpectChain(float aFrom, std::initializer_list<std::pair<const char16_t*, float>> aLines) {
+    float at = aFrom;
+    for (const auto& [start, delay] : aLines) {
+      const std::optional<float> said = RunUntilSaid(start);
+      ExpectNear(said, at + delay, ToUtf8(start));
+      if (said) at = *said;
+    }
+    return at;
   }
   const Said* Find(const TzString& aStart) const {
     for (const Said& s : fSaid)
@@ -144,12 +168,8 @@ class LevelsTest : public scenetest::SpriteTest {
   std::vector<Said> fSaid;
   std::vector<TzString> fLog;
   float fTime = 0;
+  int64_t fClockMs = 1000000;
 };
-
-void ExpectNear(std::optional<float> aTime, float aExpected, const std::string& aWhat) {
-  ASSERT_TRUE(aTime.has_value()) << aWhat << " never said";
-  EXPECT_NEAR(*aTime, aExpected, kStep * 1.5f) << aWhat;
-}
 
 }  // namespace
 
@@ -359,16 +379,134 @@ TEST_F(LevelsTest, Sector0002SwitchFeedsTheLockWhoseCodeTakesTheGratingAndOpensT
   EXPECT_EQ(s->Exit()->mNextScene, FindSceneClass(u"TzsS_0003"));
 }
 
+TEST_F(LevelsTest, Sector0002DogSleepsUntilApproachedOrHurtAndItsDeathBringsThePiligrim) {
+  struct Case {
+    const char* Name;
+    std::function<void(TzsS_0002*, TzDoggy*)> Wake;
+  };
+  const Case cases[] = {
+      {"the hero comes near", [](TzsS_0002* s, TzDoggy*) { s->HeroEntity()->SetPosition({-3.5f, 3.5f}); }},
+      {"a stone hits it", [](TzsS_0002*, TzDoggy* dog) { dog->HealthDamage(5); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* s = Begin<TzsS_0002>();
+    Frames(1);
+    TzDoggy* dog = s->Dog();
+    ASSERT_NE(dog, nullptr);
+    EXPECT_EQ(EntitiesOf<TzDoggy>(s).size(), 1u);
+    EXPECT_NEAR(dog->Position().X, -6, 0.3f);
+    // Long past the usual doze, with the hero across the yard, it sleeps on.
+    RunFor(45);
+    EXPECT_EQ(dog->State(), 25);
+    EXPECT_NE(dynamic_cast<TzAI_State_Passive*>(dog->AIUnit().CurrentState()), nullptr);
+    EXPECT_TRUE(EntitiesOf<TzPiligrim>(s).empty());
+
+    c.Wake(s, dog);
+    RunFor(1.5f);
+    EXPECT_NE(dog->State(), 25);
+    EXPECT_EQ(dynamic_cast<TzAI_State_Passive*>(dog->AIUnit().CurrentState()), nullptr);
+    EXPECT_TRUE(EntitiesOf<TzPiligrim>(s).empty()) << "only the dog's death brings him";
+
+    // Far from the hero again, so nothing but the script moves.
+    s->HeroEntity()->SetPosition({7, 3.5f});
+    dog->HealthDamage(1e6L);
+    const float died = fTime;
+    RunFor(TzsS_0002::kPiligrimDelay - 0.5f);
+    EXPECT_EQ(s->Piligrim().Count(), 0);
+    ExpectNear(RunUntilSaid(u"Brann: Готов."), died, "the dog's end");
+    RunFor(1);
+    ASSERT_EQ(s->Piligrim().Count(), 1);
+    EXPECT_EQ(s->Piligrim().Alive(), 1);
+    ASSERT_EQ(EntitiesOf<TzPiligrim>(s).size(), 1u);
+    TzPiligrim* piligrim = EntitiesOf<TzPiligrim>(s)[0];
+    EXPECT_NEAR(piligrim->Position().X, 8.2f, 0.6f);
+    EXPECT_NE(dynamic_cast<TzAI_State_Agressive*>(piligrim->AIUnit().CurrentState()), nullptr);
+    ExpectNear(RunUntilSaid(u"Tilde: Бранн, сзади!"), died + TzsS_0002::kPiligrimDelay, "the warning");
+    // One pilgrim, once.
+    RunFor(5);
+    EXPECT_EQ(s->Piligrim().Count(), 1);
+  }
+}
+
+TEST_F(LevelsTest, Sector0002TalkRunsAtItsTimes) {
+  Begin<TzsS_0002>();
+  ExpectChain(0, {{u"Tilde: Бранн, ты где?", 3},
+                  {u"Brann: Во дворе. Дальше - решетка", 4},
+                  {u"Tilde: Это мутировавший пес.", 4},
+                  {u"Brann: Понял. И код к замку", 5}});
+  RunFor(10);
+  EXPECT_EQ(fSaid.size(), 4u);
+}
+
+TEST_F(LevelsTest, Sector0003PiligrimsComeAtTheLeftBankAndTheTruckTalkOpensTheStairs) {
+  auto* s = Begin<TzsS_0003>();
+  Frames(1);
+  const auto hidden = EntitiesOf<TzRobotHiddenItem>(s);
+  ASSERT_EQ(hidden.size(), 1u);
+  EXPECT_TRUE(hidden[0]->mItemClass == InventoryItemClass<TzII_Gasoline_01>());
+  EXPECT_NEAR((hidden[0]->mBounds.Left + hidden[0]->mBounds.Right) / 2, -14, 1e-3f);
+  EXPECT_EQ(EntitiesOf<TzWoodenCrate>(s).size(), 2u);
+  EXPECT_EQ(EntitiesOf<TzBarrel>(s).size(), 1u);
+
+  // Nobody while he is on the right or in the water.
+  s->HeroEntity()->SetPosition({4, 3.5f});
+  RunFor(5);
+  EXPECT_EQ(s->Piligrims().Count(), 0);
+  EXPECT_TRUE(EntitiesOf<TzPiligrim>(s).empty());
+
+  // Out on the left bank: one from the stairs at once, the second a little later.
+  s->HeroEntity()->SetPosition({1, 3.5f});
+  Frames(1);
+  ASSERT_EQ(s->Piligrims().Count(), 1);
+  EXPECT_NEAR(EntitiesOf<TzPiligrim>(s)[0]->Position().X, -12, 0.6f);
+  EXPECT_NE(Find(u"Brann: Со стороны лестницы"), nullptr);
+  RunFor(TzsS_0003::kSecondPiligrimDelay + kStep);
+  ASSERT_EQ(s->Piligrims().Count(), 2);
+  EXPECT_EQ(s->Piligrims().Alive(), 2);
+
+  // At the truck while they live: no truck talk, no way on.
+  s->HeroEntity()->SetPosition({-5, 3.5f});
+  RunFor(2);
+  EXPECT_EQ(Find(u"Brann: Тут грузовик"), nullptr);
+  for (TzPiligrim* p : EntitiesOf<TzPiligrim>(s)) p->HealthDamage(1e6L);
+  const std::optional<float> truck = RunUntilSaid(u"Brann: Тут грузовик", 3);
+  ASSERT_TRUE(truck.has_value());
+  EXPECT_EQ(s->Exit(), nullptr);
+  ExpectChain(*truck, {{u"Tilde: Мародеры постарались.", 4}, {u"Brann: Понял, поднимаюсь.", 4}});
+  Frames(2);
+  ASSERT_NE(s->Exit(), nullptr);
+  EXPECT_NEAR(s->Exit()->Position().X, -18, 1e-3f);
+  EXPECT_NEAR(s->Exit()->Position().Y, 3.3f, 1e-3f);
+  EXPECT_EQ(s->Exit()->mNextScene, FindSceneClass(u"TzsS_0004"));
+  EXPECT_EQ(s->Piligrims().Count(), 2) << "they come once";
+}
+
+TEST_F(LevelsTest, Sector0003HeroWalkingLeftPushesTheCratesOutOfTheBasin) {
+  auto* s = Begin<TzsS_0003>();
+  TzHero& hero = HeroOf(s);
+  // Left held from the start, as a player walks in.
+  TzInputCommandsInfo keys{};
+  keys[icLeft].Down = true;
+  keys[icLeft].State = 2;
+  hero.SetCommandsInfo(&keys);
+  const float bank = Sector0003Layout().Spot(u"left_bank").X;
+  for (float t = 0; t < 25 && hero.Position().X > bank - 1; t += kStep) Frames(1);
+  EXPECT_LE(hero.Position().X, bank - 1) << "stuck at " << hero.Position().X;
+  hero.SetCommandsInfo(nullptr);
+}
+
 TEST_F(LevelsTest, Sector0003WaterIsLiveUnlessTheTransformerWasSwitchedOffAgainIn0002) {
   struct Case {
     const char* Name;
     int SwitchUses;  // in 0002: 1 leaves it on, 2 switches it on and off again
     bool Live;
     const char16_t* Branch;
+    const char16_t* Answer;
   };
   const Case cases[] = {
-      {"left on", 1, true, u"Tilde: Осторожно! Если трансформатор"},
-      {"switched on and off again", 2, false, u"Tilde: Кабель без тока"},
+      {"left on", 1, true, u"Tilde: Осторожно! Если трансформатор", u"Brann: Искрит..."},
+      {"switched on and off again", 2, false, u"Tilde: Кабель без тока", u"Brann: Хорошо, что я его вырубил."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -386,20 +524,29 @@ TEST_F(LevelsTest, Sector0003WaterIsLiveUnlessTheTransformerWasSwitchedOffAgainI
     Frames(1);
     EXPECT_EQ(s->PuddleLive(), c.Live);
     EXPECT_EQ(s->Hero()->Attributes().Exists(kTransformatorDisabled), !c.Live);
-    ASSERT_TRUE(RunUntilSaid(c.Branch, 15).has_value());
+    ExpectChain(0, {{u"Tilde: Бранн, впереди подземный переход.", 3},
+                    {u"Brann: Так и есть, воды по колено.", 4},
+                    {c.Branch, 4},
+                    {c.Answer, 5}});
     EXPECT_EQ(Find(c.Live ? u"Tilde: Кабель без тока" : u"Tilde: Осторожно! Если трансформатор"), nullptr);
 
-    // Three seconds in the water: two shocks at least when live, none when harmless.
+    // Three seconds in the water, a pilgrim wading too at the far end: two shocks at least
+    // each when live, none when harmless.
     TzEntity* hero = s->HeroEntity();
-    const long double health = hero->Health();
+    TzPiligrim* piligrim = s->World()->NewEntity<TzPiligrim>(13, 4.5f);
+    const long double health = hero->Health(), piligrimHealth = piligrim->Health();
     for (int i = 0; i < static_cast<int>(3 / kStep); ++i) {
       hero->SetPosition({8.5f, 4.5f});
+      piligrim->SetPosition({13, 4.5f});
       Frames(1);
     }
-    if (c.Live)
+    if (c.Live) {
       EXPECT_LE(hero->Health(), health - 2 * kSector0003ShockHealth + 1e-3);
-    else
+      EXPECT_LE(piligrim->Health(), piligrimHealth - 2 * kSector0003ShockHealth + 1e-3);
+    } else {
       EXPECT_EQ(hero->Health(), health);
+      EXPECT_EQ(piligrim->Health(), piligrimHealth);
+    }
     gGameStatus = nullptr;
     fScenes->Clear();
   }
