@@ -6,6 +6,7 @@
 #include "Actors/zgHero.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
+#include "Levels/zgLevelLines.h"
 #include "Levels/zgS_0003.h"
 #include "Sector/zgS_Part_Utils.h"
 #include "Sector/zgS_Weather.h"
@@ -76,7 +77,7 @@ void TzsS_0002::Initializate() {
   PlaceItems();
   PlaceDog();
   ShowTransformer();
-  AddTimeEvent(3, [this] { Say01(); });
+  AddTimeEvent(kFirstLineDelay, [this] { Talk(); });
 }
 
 void TzsS_0002::SetUpLighting() {
@@ -235,24 +236,16 @@ void TzsS_0002::UpdateSparks(float aTimeDelta) {
     if (lamp) lamp->Highlight = fFlicker > 0 ? kLampHighlight * RandomBetween(0.2f, 1.5f) : kLampHighlight;
 }
 
-void TzsS_0002::Say01() {
-  ShowDialog(kTilde, ResStr(u"Бранн, ты где? Сигнал опять скачет."), 6);
-  AddTimeEvent(4, [this] { Say02(); });
-}
-
-void TzsS_0002::Say02() {
-  ShowDialog(kBrann, ResStr(u"Во дворе. Дальше - решетка с кодовым замком, а у ворот спит какая-то тварь."), 7);
-  AddTimeEvent(4, [this] { Say03(); });
-}
-
-void TzsS_0002::Say03() {
-  ShowDialog(kTilde,
-             ResStr(u"Это мутировавший пес. Не лезь к нему с голыми руками - брось в него что-нибудь тяжелое, пока он "
-                    u"спит."),
-             8);
-  AddTimeEvent(5, [this] { Say04(); });
-}
-
-void TzsS_0002::Say04() {
-  ShowDialog(kBrann, ResStr(u"Понял. И код к замку бы найти... Может, кто-то записал его?"), 6);
+void TzsS_0002::Talk() {
+  PlayLevelLines(*this,
+                 {
+                     {kTilde, ResStr(u"Бранн, ты где? Сигнал опять скачет."), 6, 4},
+                     {kBrann, ResStr(u"Во дворе. Дальше - решетка с кодовым замком, а у ворот спит какая-то тварь."),
+                      7, 4},
+                     {kTilde,
+                      ResStr(u"Это мутировавший пес. Не лезь к нему с голыми руками - брось в него что-нибудь "
+                             u"тяжелое, пока он спит."),
+                      8, 5},
+                     {kBrann, ResStr(u"Понял. И код к замку бы найти... Может, кто-то записал его?"), 6, 0},
+                 });
 }

@@ -36,6 +36,8 @@ class TzsS_0002 : public TzLevelScene {
   TzDoggy* Dog() const;
   const TzLevelCast& Piligrim() const { return fPiligrim; }
 
+  // Seconds from the start to the first line.
+  static constexpr float kFirstLineDelay = 3;
   // The pilgrim comes this long after the dog's death (seconds).
   static constexpr float kPiligrimDelay = 4;
 
@@ -57,10 +59,7 @@ class TzsS_0002 : public TzLevelScene {
   // Sparks fly from the transformer while it is on and the lamps stutter with them.
   void UpdateSparks(float aTimeDelta);
 
-  void Say01();
-  void Say02();
-  void Say03();
-  void Say04();
+  void Talk();
 
   TzWeakRef<TzUsable> fSwitch;
   TzWeakRef<TzBreakable> fGrating;

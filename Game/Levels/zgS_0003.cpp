@@ -7,6 +7,7 @@
 #include "Actors/zgRobot.h"
 #include "Core/zLangUtils.h"
 #include "Levels/zgLevelLights.h"
+#include "Levels/zgLevelLines.h"
 #include "Items/zgHeroItems.h"
 #include "Items/zgItems_Equipment.h"
 #include "Items/zgItems_Misc.h"
@@ -89,7 +90,7 @@ void TzsS_0003::Initializate() {
   CreateWeather(riMedium, wiMedium);
   PlaceEntities();
   fNextShock = RandomBetween(0.8f, 1.3f);
-  AddTimeEvent(3, [this] { Say01(); });
+  AddTimeEvent(kFirstLineDelay, [this] { Talk(); });
 }
 
 void TzsS_0003::SetUpLighting() {
@@ -185,49 +186,45 @@ void TzsS_0003::CreateExit() {
   fExit = exit;
 }
 
-void TzsS_0003::Say01() {
-  ShowDialog(kTilde, ResStr(u"Бранн, впереди подземный переход. Судя по снимкам, его затопило."), 6);
-  AddTimeEvent(4, [this] { Say02(); });
+void TzsS_0003::Talk() {
+  PlayLevelLines(*this,
+                 {
+                     {kTilde, ResStr(u"Бранн, впереди подземный переход. Судя по снимкам, его затопило."), 6, 4},
+                     {kBrann, ResStr(u"Так и есть, воды по колено. И над ней висит оборванный кабель."), 6, 4},
+                 },
+                 [this] {
+                   if (fPuddleLive)
+                     WarnLiveWater();
+                   else
+                     TellWaterIsSafe();
+                 });
 }
 
-void TzsS_0003::Say02() {
-  ShowDialog(kBrann, ResStr(u"Так и есть, воды по колено. И над ней висит оборванный кабель."), 6);
-  if (fPuddleLive)
-    AddTimeEvent(4, [this] { SayLive(); });
-  else
-    AddTimeEvent(4, [this] { SayDead(); });
+void TzsS_0003::WarnLiveWater() {
+  PlayLevelLines(
+      *this,
+      {
+          {kTilde,
+           ResStr(u"Осторожно! Если трансформатор во дворе еще работает, вода под током. Не задерживайся в ней."), 8, 5},
+          {kBrann, ResStr(u"Искрит... Надо было вырубить тот рубильник. Ладно, проскочу быстро."), 6, 0},
+      });
 }
 
-void TzsS_0003::SayLive() {
-  ShowDialog(kTilde,
-             ResStr(u"Осторожно! Если трансформатор во дворе еще работает, вода под током. Не задерживайся в ней."), 8);
-  AddTimeEvent(5, [this] { SayLive2(); });
-}
-
-void TzsS_0003::SayLive2() {
-  ShowDialog(kBrann, ResStr(u"Искрит... Надо было вырубить тот рубильник. Ладно, проскочу быстро."), 6);
-}
-
-void TzsS_0003::SayDead() {
-  ShowDialog(kTilde, ResStr(u"Кабель без тока - ты же выключил трансформатор. Вода безопасна, иди вброд."), 7);
-  AddTimeEvent(5, [this] { SayDead2(); });
-}
-
-void TzsS_0003::SayDead2() {
-  ShowDialog(kBrann, ResStr(u"Хорошо, что я его вырубил. Иду."), 5);
+void TzsS_0003::TellWaterIsSafe() {
+  PlayLevelLines(*this, {
+                            {kTilde,
+                             ResStr(u"Кабель без тока - ты же выключил трансформатор. Вода безопасна, иди вброд."),
+                             7, 5},
+                            {kBrann, ResStr(u"Хорошо, что я его вырубил. Иду."), 5, 0},
+                        });
 }
 
 void TzsS_0003::SayTruck() {
-  ShowDialog(kBrann, ResStr(u"Тут грузовик... Колеса сняты, мотор разобран. На нем не уехать."), 6);
-  AddTimeEvent(4, [this] { SayTruck2(); });
-}
-
-void TzsS_0003::SayTruck2() {
-  ShowDialog(kTilde, ResStr(u"Мародеры постарались. Слева лестница наверх - выбирайся по ней."), 6);
-  AddTimeEvent(4, [this] { SayTruck3(); });
-}
-
-void TzsS_0003::SayTruck3() {
-  ShowDialog(kBrann, ResStr(u"Понял, поднимаюсь."), 4);
-  CreateExit();
+  PlayLevelLines(*this,
+                 {
+                     {kBrann, ResStr(u"Тут грузовик... Колеса сняты, мотор разобран. На нем не уехать."), 6, 4},
+                     {kTilde, ResStr(u"Мародеры постарались. Слева лестница наверх - выбирайся по ней."), 6, 4},
+                     {kBrann, ResStr(u"Понял, поднимаюсь."), 4, 0},
+                 },
+                 [this] { CreateExit(); });
 }

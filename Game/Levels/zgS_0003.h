@@ -28,6 +28,8 @@ class TzsS_0003 : public TzLevelScene {
   TzCustomArrowExit* Exit() const { return fExit.Get(); }
   const TzLevelCast& Piligrims() const { return fPiligrims; }
 
+  // Seconds from the start to the first line.
+  static constexpr float kFirstLineDelay = 3;
   // The second pilgrim follows the first after so long (seconds).
   static constexpr float kSecondPiligrimDelay = 3;
 
@@ -40,15 +42,12 @@ class TzsS_0003 : public TzLevelScene {
   void PiligrimsCome();
   void CreateExit();
 
-  void Say01();
-  void Say02();
-  void SayLive();
-  void SayLive2();
-  void SayDead();
-  void SayDead2();
+  void Talk();
+  // The talk goes on by what the hero did with the transformer.
+  void WarnLiveWater();
+  void TellWaterIsSafe();
+  // The last line opens the stairs.
   void SayTruck();
-  void SayTruck2();
-  void SayTruck3();
 
   TzWeakRef<TzCustomArrowExit> fExit;
   TzLevelCast fPiligrims;

@@ -540,9 +540,12 @@ TEST_F(LevelsTest, Sector0003WaterIsLiveUnlessTheTransformerWasSwitchedOffAgainI
       piligrim->SetPosition({13, 4.5f});
       Frames(1);
     }
+    // Shocks 0.8 to 1.3 s apart give two at least in three seconds; the hero heals a little
+    // meanwhile.
+    constexpr long double kRegenSlack = 0.5;
     if (c.Live) {
-      EXPECT_LE(hero->Health(), health - 2 * kSector0003ShockHealth + 1e-3);
-      EXPECT_LE(piligrim->Health(), piligrimHealth - 2 * kSector0003ShockHealth + 1e-3);
+      EXPECT_LE(hero->Health(), health - 2 * kSector0003ShockHealth + kRegenSlack);
+      EXPECT_LE(piligrim->Health(), piligrimHealth - 2 * kSector0003ShockHealth + kRegenSlack);
     } else {
       EXPECT_EQ(hero->Health(), health);
       EXPECT_EQ(piligrim->Health(), piligrimHealth);
