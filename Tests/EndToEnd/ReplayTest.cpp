@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "Core/zIniFile.h"
 #include "GameProcess.h"
+#include "Sector/zgGameStatus.h"
 #include "VorlanPaths.h"
 
 using namespace e2e;
@@ -20,13 +22,50 @@ namespace {
 const char* kReplaySettings =
     "[Render]\r\nWidth=800\r\nHeight=600\r\nFullScreen=0\r\nPostEffects=0\r\n[Game]\r\nShowFPS=0\r\n";
 
+// Writes the save the sector starts from into the game folder's save folder.
+using PrepareSave = void (*)(const fs::path& aSaveDir);
+
 struct Replay {
   const char* Sector;  // "0002"
   const char* Next;    // the sector its exit leads to
+  PrepareSave Prepare = nullptr;
 };
 
+// The hero as he leaves the first street, a little better for the stimulator: poisoned, the
+// pistol, the knife and the magazine in his pockets, the robot and a brick in the backpack.
+void HeroAfter0001(TzgGameStatus& aStatus) {
+  aStatus.Reset();
+  aStatus.mHeroHealth = 30;
+  aStatus.mHeroDamages[dtMutation] = 0.65f;
+  aStatus.mItems_Slots = {{u"TzII_Pistol_01", 8, 1}, {u"TzII_Knife_01", -1, 1}, {u"TzII_Becket_01", -1, 1}};
+  aStatus.mItems_Main = {{u"TzII_Robot_01", -1, 1}, {u"TzII_Brick_01", -1, 1}};
+}
+
+void SaveAs(const fs::path& aSaveDir, const char16_t* aSector, void (*aFill)(TzgGameStatus&)) {
+  // LastSector of this scratch file is not the game's.
+  TzIniFile settings(FromUtf8((aSaveDir / "prepare.ini").string()));
+  TzgGameStatus status(FromUtf8(aSaveDir.string() + "/"), settings);
+  aFill(status);
+  ASSERT_TRUE(status.Save(aSector));
+  fs::remove(aSaveDir / "prepare.ini");
+}
+
+void Prepare0002(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0002", HeroAfter0001); }
+
+// Through the yard with its transformer left on, so the underpass's water is live, and the
+// paper picked up. He is given more health than a hard fight may leave him: the replay shows the
+// way through, not the luck of the yard.
+void Prepare0003(const fs::path& aSaveDir) {
+  SaveAs(aSaveDir, u"0003", [](TzgGameStatus& aStatus) {
+    HeroAfter0001(aStatus);
+    aStatus.mHeroHealth = 45;
+    aStatus.mItems_Main.push_back({u"TzII_Paper_01", -1, 1});
+  });
+}
+
 const Replay kReplays[] = {
-    {"0002", "0003"},
+    {"0002", "0003", Prepare0002},
+    {"0003", "0004", Prepare0003},
 };
 
 class ReplayTest : public ::testing::TestWithParam<Replay> {};
@@ -47,6 +86,11 @@ TEST_P(ReplayTest, PlaysTheSectorToItsExit) {
   if (fs::exists(save)) {
     fs::create_directories(folder.Dir() / "Save");
     fs::copy_file(save, folder.Dir() / "Save" / save.filename());
+  }
+  if (replay.Prepare) {
+    fs::create_directories(folder.Dir() / "Save");
+    replay.Prepare(folder.Dir() / "Save");
+    ASSERT_TRUE(fs::exists(folder.Dir() / "Save" / (sector + ".sav")));
   }
 
   ProcessLaunch launch = GameProcess::GameLaunch(
