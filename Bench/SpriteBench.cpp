@@ -24,6 +24,7 @@
 #include "BenchInterleaved.h"
 #include "ProcessClock.h"
 #include "BenchRender.h"
+#include "BenchBareGL.h"
 
 namespace {
 
@@ -55,117 +56,6 @@ struct Tally {
 };
 std::map<std::pair<std::string, int>, Tally> gTally;
 
-const char* const kBareVertex = R"(#version 120
-uniform vec4 Screen;
-attribute vec2 Position;
-attribute vec2 Tex;
-attribute vec4 Color;
-varying vec2 vTex;
-varying vec4 vColor;
-void main() {
-  gl_Position = vec4(Position.x * Screen.x + Screen.z, Position.y * Screen.y + Screen.w, 0.0, 1.0);
-  vTex = Tex;
-  vColor = Color;
-}
-)";
-const char* const kBareFragment = R"(#version 120
-uniform sampler2D Texture;
-varying vec2 vTex;
-varying vec4 vColor;
-void main() { gl_FragColor = texture2D(Texture, vTex) * vColor; }
-)";
-
-// The bare batch: its own program, buffers, vertex array object and texture.
-struct BareGL {
-  struct Vertex {
-    float X, Y, U, V;
-    uint8_t R, G, B, A;
-  };
-  GLuint Program = 0, Vao = 0, Vbo = 0, Ibo = 0, Texture = 0;
-  std::vector<Vertex> Vertices;
-
-  BareGL(const std::vector<uint8_t>& aPixels, int aMaxSprites) {
-    auto stage = [](GLenum aType, const char* aSource) {
-      const GLuint s = glCreateShader(aType);
-      glShaderSource(s, 1, &aSource, nullptr);
-      glCompileShader(s);
-      return s;
-    };
-    const GLuint vs = stage(GL_VERTEX_SHADER, kBareVertex), fs = stage(GL_FRAGMENT_SHADER, kBareFragment);
-    Program = glCreateProgram();
-    glAttachShader(Program, vs);
-    glAttachShader(Program, fs);
-    glBindAttribLocation(Program, 0, "Position");
-    glBindAttribLocation(Program, 1, "Tex");
-    glBindAttribLocation(Program, 2, "Color");
-    glLinkProgram(Program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    glUseProgram(Program);
-    glUniform1i(glGetUniformLocation(Program, "Texture"), 0);
-    glUniform4f(glGetUniformLocation(Program, "Screen"), 2.0f / kWidth, -2.0f / kHeight, -1, 1);
-    glUseProgram(0);
-
-    glGenTextures(1, &Texture);
-    glBindTexture(GL_TEXTURE_2D, Texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, aPixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-
-    glGenVertexArrays(1, &Vao);
-    glBindVertexArray(Vao);
-    glGenBuffers(1, &Vbo);
-    glGenBuffers(1, &Ibo);
-    std::vector<uint32_t> indices;
-    for (uint32_t q = 0; q < static_cast<uint32_t>(aMaxSprites); ++q)
-      for (uint32_t i : {0u, 1u, 3u, 1u, 2u, 3u}) indices.push_back(q * 4 + i);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, Ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, Vbo);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-  }
-
-  void Frame(const std::vector<SpritePos>& aSprites) {
-    Vertices.clear();
-    for (const SpritePos& s : aSprites) {
-      const float l = s.X, t = s.Y, r = s.X + kSide, b = s.Y + kSide;
-      const float u0 = 0.5f / kSide, u1 = (kSide - 0.5f) / kSide;
-      Vertices.push_back({l, t, u0, u0, 255, 255, 255, 255});
-      Vertices.push_back({r, t, u1, u0, 255, 255, 255, 255});
-      Vertices.push_back({r, b, u1, u1, 255, 255, 255, 255});
-      Vertices.push_back({l, b, u0, u1, 255, 255, 255, 255});
-    }
-    glDisable(GL_STENCIL_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glUseProgram(Program);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, Texture);
-    glBindVertexArray(Vao);
-    glBindBuffer(GL_ARRAY_BUFFER, Vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(Vertices.size() * sizeof(Vertex)), Vertices.data(),
-                 GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(aSprites.size() * 6), GL_UNSIGNED_INT, nullptr);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glUseProgram(0);
-    glEnable(GL_STENCIL_TEST);
-    glFinish();
-  }
-};
-
 struct Bench {
   std::filesystem::path Media;
   std::unique_ptr<TzGLRender> Render;
@@ -188,7 +78,7 @@ struct Bench {
     g.HasAlpha = true;
     g.Pixels = pixels;
     Sprite = Render->CreateTexture(u"bench_sprite#8CL", g, true);
-    Bare = std::make_unique<BareGL>(pixels, 8000);
+    Bare = std::make_unique<BareGL>(pixels, kSide, kWidth, kHeight, 8000);
 
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -256,6 +146,8 @@ void BM_Sprites(benchmark::State& aState, Contender aWho) {
   Bench& b = TheBench();
   const int n = static_cast<int>(aState.range(0));
   const std::vector<SpritePos> sprites(b.All.begin(), b.All.begin() + n);
+  std::vector<BareQuad> quads;
+  for (const SpritePos& s : sprites) quads.push_back({s.X, s.Y, kSide, kSide});
   if (aWho == cSDL && !b.Sdl) {
     aState.SkipWithError("no SDL renderer");
     return;
@@ -269,7 +161,7 @@ void BM_Sprites(benchmark::State& aState, Contender aWho) {
   auto frame = [&] {
     switch (aWho) {
       case cRenderer: b.OursFrame(sprites); break;
-      case cBareGL: b.Bare->Frame(sprites); break;
+      case cBareGL: b.Bare->Frame(quads); break;
       case cSDL: b.SdlFrame(sprites); break;
     }
   };

@@ -1,0 +1,156 @@
+// A full sector frame inside the game's engine: the training ground (sector 0001's street with
+// its pictures, night lighting, the hero and the dummy), post effects as the flags say, at
+// 1024 x 768, against the bare OpenGL batch of the sprite benchmark drawing the same quads: the
+// screen boxes of every sprite the seven world layers can see, and as many 64 x 64 quads more as
+// the sector frame sent besides (its particles, interface and effect passes). Beside them, the
+// frame's parts on their own, for their shares: the world's step, the seven layers' draws, the
+// interface, and the post-effect chain on an empty capture. All interleaved, three rounds.
+// Printed: CPU (all threads) and wall milliseconds per frame, each contender against the bare
+// batch, and the parts' shares of the full frame. Needs a display (scripts/with-display.sh).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Actors/zgHero.h"
+#include "BenchBareGL.h"
+#include "BenchGame.h"
+#include "Levels/zgTraining.h"
+#include "Render/zGLRender.h"
+#include "Scene/zScenes.h"
+#include "Scene/zSprites.h"
+#include "UI/zUI_Object.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60;
+constexpr int kSide = 64, kRounds = 3;
+
+enum Contender { cFrame, cBare, cWorld, cLayers, cUI, cEffects };
+const char* const kNames[] = {"sector frame", "bare batch", "world", "layers", "interface", "post effects"};
+std::map<int, FrameTally> gTally;
+
+struct Bench {
+  TzsTraining* Scene = nullptr;
+  std::unique_ptr<BareGL> Bare;
+  std::vector<BareQuad> Quads;
+  uint32_t FrameQuads = 0, LayerQuads = 0;
+
+  Bench() {
+    Scene = gEngine->Scenes()->New<TzsTraining>();
+    for (int i = 0; i < 60; ++i) Frame();  // settled, every picture loaded
+    FrameQuads = static_cast<TzGLRender*>(gRender)->LastFrameCounters().Quads;
+    for (int i = 0; i < kStdSceneWorldLayerCount; ++i)
+      for (const auto& sprite : Scene->Layer(static_cast<TzStdSceneLayer>(i))->Items())
+        if (auto* boxed = dynamic_cast<TzBoxedSprite*>(sprite.get()); boxed && boxed->IsVisible()) {
+          const TzRect4f_ box = boxed->ScreenBox();
+          Quads.push_back({box.fLeft, box.fTop, box.fWidth, box.fHeight});
+        }
+    LayerQuads = static_cast<uint32_t>(Quads.size());
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(0, static_cast<float>(gRender->Width() - kSide)),
+        y(0, static_cast<float>(gRender->Height() - kSide));
+    while (Quads.size() < FrameQuads) Quads.push_back({x(rng), y(rng), kSide, kSide});
+    std::vector<uint8_t> pixels(static_cast<size_t>(kSide) * kSide * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 160 : 40 + i % 200);
+    Bare = std::make_unique<BareGL>(pixels, kSide, gRender->Width(), gRender->Height(),
+                                    static_cast<int>(Quads.size()));
+    std::fprintf(stderr, "sector frame: %u quads, %u of them the layers' sprites\n", FrameQuads, LayerQuads);
+  }
+
+  // The hero and the dummy stay whole, so every frame has the same work.
+  void KeepAlive() {
+    if (TzEntity* hero = Scene->HeroEntity()) hero->SetHealth(hero->MaxHealth());
+    if (TzDummy* dummy = Scene->Dummy()) dummy->SetHealth(dummy->MaxHealth());
+  }
+
+  void Frame() {
+    KeepAlive();
+    Scene->Update(kStep);
+    BenchFinishFrame();
+  }
+
+  void Run(Contender aWho) {
+    TzEffects* effects = gRender->Effects();
+    switch (aWho) {
+      case cFrame:
+        Frame();
+        break;
+      case cBare:
+        Bare->Frame(Quads);
+        break;
+      case cWorld:
+        KeepAlive();
+        Scene->World()->Update(kStep);
+        break;
+      case cLayers:
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int i = 0; i < kStdSceneWorldLayerCount; ++i) Scene->Layer(static_cast<TzStdSceneLayer>(i))->Draw(kStep);
+        BenchFinishFrame();
+        break;
+      case cUI:
+        Scene->UI()->Update(kStep);
+        BenchFinishFrame();
+        break;
+      case cEffects:
+        if (effects) {
+          effects->Update(kStep);
+          effects->BeginCapture();
+          effects->EndCapture();
+        }
+        BenchFinishFrame();
+        break;
+    }
+  }
+};
+
+Bench& TheBench() {
+  static Bench bench;
+  return bench;
+}
+
+void BM_Sector(benchmark::State& aState, Contender aWho) {
+  Bench& b = TheBench();
+  // The renderer must not think its own state survived the bare batch's.
+  gRender->Setup(nullptr, nullptr, bmNone, stNone);
+  gRender->Flush();
+  TimeFrames(aState, [&] { b.Run(aWho); }, gTally[aWho]);
+}
+
+void Register() {
+  for (int round = 0; round < kRounds; ++round)
+    for (int c = cFrame; c <= cEffects; ++c)
+      benchmark::RegisterBenchmark((std::string("BM_Sector/") + kNames[c]).c_str(),
+                                   [c](benchmark::State& s) { BM_Sector(s, static_cast<Contender>(c)); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(1.0);
+}
+
+void PrintRatios() {
+  const FrameTally& frame = gTally[cFrame];
+  const FrameTally& bare = gTally[cBare];
+  std::printf("\n%-14s %12s %12s %10s %10s %10s %10s\n", "contender", "cpu ms", "wall ms", "cpu/bare", "wall/bare",
+              "cpu share", "wall share");
+  for (int c = cFrame; c <= cEffects; ++c) {
+    const FrameTally& t = gTally[c];
+    if (t.Frames == 0) continue;
+    auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf("%-14s %12.3f %12.3f %10.2f %10.2f %10.2f %10.2f\n", kNames[c], t.CpuPerFrame(), t.WallPerFrame(),
+                ratio(t.CpuPerFrame(), bare.CpuPerFrame()), ratio(t.WallPerFrame(), bare.WallPerFrame()),
+                ratio(t.CpuPerFrame(), frame.CpuPerFrame()), ratio(t.WallPerFrame(), frame.WallPerFrame()));
+  }
+  gEngine->Scenes()->Clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register();
+  return RunInsideGame(argc, argv, PrintRatios);
+}
