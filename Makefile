@@ -28,7 +28,7 @@ sanitize: deps
 	@JOBS=$(JOBS) bash scripts/run-sanitize.sh $(SAN_BUILD)
 
 bench: build
-	@bash scripts/with-display.sh bash -c 'for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done'
+	@bash scripts/with-display.sh bash -c 'for b in $(BUILD)/bench/*; do [ -f "$$b" ] && [ -x "$$b" ] && "$$b"; done'
 
 clean:
 	@rm -rf $(BUILD)

@@ -141,7 +141,7 @@ void PrintRatios() {
     const FrameTally& t = gTally[c];
     if (t.Frames == 0) continue;
     auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
-    std::printf("%-14s %12.3f %12.3f %10.2f %10.2f %10.2f %10.2f\n", kNames[c], t.CpuPerFrame(), t.WallPerFrame(),
+    std::printf("%-14s %12.3f %12.3f %10.2f %10.2f %10.3f %10.3f\n", kNames[c], t.CpuPerFrame(), t.WallPerFrame(),
                 ratio(t.CpuPerFrame(), bare.CpuPerFrame()), ratio(t.WallPerFrame(), bare.WallPerFrame()),
                 ratio(t.CpuPerFrame(), frame.CpuPerFrame()), ratio(t.WallPerFrame(), frame.WallPerFrame()));
   }
