@@ -11,7 +11,9 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -118,17 +120,22 @@ inline int RunInsideGame(int aArgc, char** aArgv, const std::function<void()>& a
   std::fprintf(stderr, "quality %d, post effects %s, %d x %d\n", options.Quality, options.PostEffects ? "on" : "off",
                options.Width, options.Height);
   bool ran = false;
-  app->Run([&] {
-    gRender->Window()->SetOnRender([&] {
-      if (ran) return;
-      ran = true;
-      benchmark::RunSpecifiedBenchmarks();
-      aPrintRatios();
-      gEngine->Close();
+  try {
+    app->Run([&] {
+      gRender->Window()->SetOnRender([&] {
+        if (ran) return;
+        ran = true;
+        benchmark::RunSpecifiedBenchmarks();
+        aPrintRatios();
+        gEngine->Close();
+      });
     });
-  });
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  }
+  if (!ran) std::fprintf(stderr, "No benchmark ran: the renderer did not start (see %szLog.txt)\n", ToUtf8(app->WorkDir()).c_str());
   benchmark::Shutdown();
   app.reset();
   gApp = nullptr;
-  return 0;
+  return ran ? 0 : 1;
 }
