@@ -8,10 +8,13 @@
 #include <limits>
 #include <set>
 
+#include "ItemsFixtures.h"
 #include "MediaRender.h"
 #include "Actors/zgHero.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
+#include "Items/zgHeroItems.h"
+#include "Items/zgItems_Weapons.h"
 #include "Platform/zpSystem.h"
 #include "Platform/zpTime.h"
 #include "Render/zGLEffects.h"
@@ -608,6 +611,110 @@ TEST_F(HeroTest, PocketUseRefusedWithin200ms) {
   medkit->mUsable = false;
   use(icSlot1);
   EXPECT_EQ(medkit->mUses, 1);
+}
+
+// The real items in the hero's pockets, as the yard's save leaves them: the pistol with eight
+// shots in pocket 1, the knife in 2, aMagazines magazines in 3. The game's inventories must be
+// installed (InstallGameItems) before the hero is made.
+struct ArmedHero {
+  TzInventoryItem* Pistol = nullptr;
+  TzWeakRef<TzInventoryItem> Magazines;
+
+  ArmedHero(TzHero& aHero, float aMagazines) {
+    InstallHeroItems(aHero);
+    TzInventory* main = MainInventory(&aHero);
+    if (!main) {
+      ADD_FAILURE() << "the hero has no main inventory";
+      return;
+    }
+    Pistol = main->Insert(InventoryItemClass<TzII_Pistol_01>(), 1, 8);
+    Magazines = main->Insert(InventoryItemClass<TzII_Becket_01>(), aMagazines, -1);
+    aHero.PutIntoPockets(Pistol);
+    aHero.PutIntoPockets(main->Insert(InventoryItemClass<TzII_Knife_01>(), 1, -1));
+    aHero.PutIntoPockets(Magazines.Get());
+  }
+  float MagazinesLeft() const { return Magazines ? Magazines->Count() : 0; }
+};
+
+// Pocket keys held until the hero takes them: each shot spends one, the magazine's key reloads
+// the pistol in the hand, partly spent or empty.
+TEST_F(HeroTest, MagazineKeyReloadsThePistolBetweenShots) {
+  uint32_t now = 0;
+  zpSetTickCountSource([&now] { return now; });
+  InstallGameItems();
+  NewHero();
+  const ArmedHero armed(*fHero, 2);
+  ASSERT_NE(armed.Pistol, nullptr);
+  auto press = [&](TzInputCommand aKey) {
+    now += 1000;  // past the pocket's refusal
+    AfterDecision();
+    Press({aKey});
+    Run(0.3f);  // longer than the pistol's lowering, the longest wait for a decision here
+    ReleaseAll();
+    ASSERT_TRUE(RunUntil(110));
+    Run(0.3f);
+  };
+  constexpr TzInputCommand U = icSlot1, O = icSlot3;
+  struct Step {
+    TzInputCommand Key;
+    float Shots, Magazines;
+  };
+  const Step steps[] = {
+      {U, 7, 2}, {U, 6, 2}, {U, 5, 2},
+      {O, 8, 1},  // reloaded between shots
+      {U, 7, 1}, {U, 6, 1}, {U, 5, 1}, {U, 4, 1}, {U, 3, 1}, {U, 2, 1}, {U, 1, 1}, {U, 0, 1},
+      {U, 0, 1},  // a click
+      {O, 8, 0},  // the last magazine, into the empty pistol
+      {O, 8, 0},  // an empty pocket does nothing
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(::testing::Message() << "step " << n++ << (step.Key == U ? " U" : " O"));
+    press(step.Key);
+    EXPECT_FLOAT_EQ(armed.Pistol->Status(), step.Shots);
+    EXPECT_FLOAT_EQ(armed.MagazinesLeft(), step.Magazines);
+  }
+  EXPECT_EQ(fHero->Pocket(2), nullptr);
+  EXPECT_EQ(fHero->Pocket(0), armed.Pistol);
+}
+
+// A pocket key counts only when held at the hero's next decision or released less than 0.1 s
+// before it: a tap during the shot, released long before the pistol is lowered, is not a
+// reload, and the pistol keeps what the shot left it. Held to the end, it reloads.
+TEST_F(HeroTest, MagazineKeyTappedDuringAShotIsNotAReload) {
+  struct Case {
+    const char* Name;
+    float Hold;  // seconds the magazine's key is held from the shot's start
+    float Shots, Magazines;
+  };
+  const Case cases[] = {
+      {"tapped", 0.04f, 7, 1},
+      {"held through the shot", 1.2f, 8, 0},
+  };
+  uint32_t now = 0;
+  zpSetTickCountSource([&now] { return now; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fWorld = std::make_unique<TzWorld>(fScene.get());
+    fWalls = new TzWalls(fWorld.get());
+    InstallGameItems();
+    NewHero();
+    const ArmedHero armed(*fHero, 1);
+    ASSERT_NE(armed.Pistol, nullptr);
+    now += 1000;
+    AfterDecision();
+    Press({icSlot1});
+    ASSERT_TRUE(RunUntil(40));
+    ReleaseAll();
+    now += 1000;
+    Press({icSlot3});
+    Run(c.Hold);
+    ReleaseAll();
+    ASSERT_TRUE(RunUntil(110));
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(armed.Pistol->Status(), c.Shots);
+    EXPECT_FLOAT_EQ(armed.MagazinesLeft(), c.Magazines);
+  }
 }
 
 TEST_F(HeroTest, LastShotThenClick) {
