@@ -19,6 +19,7 @@
 
 #include "Actors/zgHero.h"
 #include "BenchBareGL.h"
+#include "BenchInterleaved.h"
 #include "BenchGame.h"
 #include "Levels/zgTraining.h"
 #include "Render/zGLRender.h"
@@ -123,13 +124,10 @@ void BM_Sector(benchmark::State& aState, Contender aWho) {
 }
 
 void Register() {
-  for (int round = 0; round < kRounds; ++round)
-    for (int c = cFrame; c <= cEffects; ++c)
-      benchmark::RegisterBenchmark((std::string("BM_Sector/") + kNames[c]).c_str(),
-                                   [c](benchmark::State& s) { BM_Sector(s, static_cast<Contender>(c)); })
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(1.0);
+  RegisterRounds(
+      "BM_Sector", kRounds, {std::begin(kNames), std::end(kNames)},
+      [](benchmark::State& s, int c) { BM_Sector(s, static_cast<Contender>(c)); },
+      [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0); });
 }
 
 void PrintRatios() {

@@ -111,13 +111,10 @@ void BM_Warm(benchmark::State& aState, Contender aWho) {
 }
 
 void Register() {
-  for (int round = 0; round < kRounds; ++round)
-    for (int c = cCache; c <= cArchives; ++c)
-      benchmark::RegisterBenchmark((std::string("BM_Warm/") + kNames[c]).c_str(),
-                                   [c](benchmark::State& s) { BM_Warm(s, static_cast<Contender>(c)); })
-          ->Unit(benchmark::kSecond)
-          ->UseRealTime()
-          ->Iterations(1);
+  RegisterRounds(
+      "BM_Warm", kRounds, {std::begin(kNames), std::end(kNames)},
+      [](benchmark::State& s, int c) { BM_Warm(s, static_cast<Contender>(c)); },
+      [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1); });
 }
 
 void PrintRatios() {

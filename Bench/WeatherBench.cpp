@@ -14,6 +14,7 @@
 #include <string>
 
 #include "BenchGame.h"
+#include "BenchInterleaved.h"
 #include "Levels/zgLevel.h"
 #include "Levels/zgS_0001.h"
 #include "Levels/zgTraining.h"
@@ -109,13 +110,10 @@ void BM_WindWarmUp(benchmark::State& aState) {
 }
 
 void Register() {
-  for (int round = 0; round < kRounds; ++round)
-    for (int c = cNone; c <= cStorm; ++c)
-      benchmark::RegisterBenchmark((std::string("BM_Weather/") + kNames[c]).c_str(),
-                                   [c](benchmark::State& s) { BM_Weather(s, static_cast<Contender>(c)); })
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->MinTime(1.0);
+  RegisterRounds(
+      "BM_Weather", kRounds, {std::begin(kNames), std::end(kNames)},
+      [](benchmark::State& s, int c) { BM_Weather(s, static_cast<Contender>(c)); },
+      [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0); });
   benchmark::RegisterBenchmark("BM_RainBuild", BM_RainBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
   benchmark::RegisterBenchmark("BM_WindWarmUp", BM_WindWarmUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 }
