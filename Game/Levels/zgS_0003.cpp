@@ -48,7 +48,7 @@ constexpr TzLevelWall kWalls[] = {
 
 constexpr TzLevelSpot kSpots[] = {
     {u"hero", 17, 3.5f},          {u"crate_bottles", 10.5f, 3.5f}, {u"crate_magazine", 6.5f, 3.5f},
-    {u"barrel", -14, 4},          {u"gasoline_hidden", -14, 4},    {u"brick1", -11, 4},
+    {u"barrel", -14, 4},          {u"gasoline_hidden", -12.8f, 4}, {u"brick1", -11, 4},
     {u"brick2", -2.5f, 4},        {u"stone", -8.8f, 4},            {u"book", 1.6f, 4},
     {u"truck_lines", -4, 3.5f},   {u"puddle_trigger", 8.5f, 4.7f}, {u"sparks", 15.5f, 3.9f},
     {u"exit", -18, 3.3f},         {u"left_bank", 2.5f, 4},         {u"piligrim1", -12, 3.5f},

@@ -23,6 +23,7 @@
 #include "Items/zgItems_Medicines.h"
 #include "Items/zgItems_Misc.h"
 #include "Items/zgItems_Weapons.h"
+#include "MediaRender.h"
 #include "Levels/zgS_0001.h"
 #include "Levels/zgS_0002.h"
 #include "Levels/zgS_0003.h"
@@ -445,7 +446,7 @@ TEST_F(LevelsTest, Sector0003PiligrimsComeAtTheLeftBankAndTheTruckTalkOpensTheSt
   const auto hidden = EntitiesOf<TzRobotHiddenItem>(s);
   ASSERT_EQ(hidden.size(), 1u);
   EXPECT_TRUE(hidden[0]->mItemClass == InventoryItemClass<TzII_Gasoline_01>());
-  EXPECT_NEAR((hidden[0]->mBounds.Left + hidden[0]->mBounds.Right) / 2, -14, 1e-3f);
+  EXPECT_NEAR((hidden[0]->mBounds.Left + hidden[0]->mBounds.Right) / 2, -12.8f, 1e-3f);
   EXPECT_EQ(EntitiesOf<TzWoodenCrate>(s).size(), 2u);
   EXPECT_EQ(EntitiesOf<TzBarrel>(s).size(), 1u);
 
@@ -553,4 +554,62 @@ TEST_F(LevelsTest, Sector0003WaterIsLiveUnlessTheTransformerWasSwitchedOffAgainI
     gGameStatus = nullptr;
     fScenes->Clear();
   }
+}
+
+// Sector 0003 with the real archives, so that the hero's and the robot's sheets play their
+// frames: the hero puts the robot down short of the lighter fluid hidden by the barrel, the
+// robot walks to it, searches and says what it found.
+TEST(LevelsWithMedia, Sector0003RobotPutDownNearTheHiddenFluidFindsIt) {
+  TestMediaRender media;
+  ASSERT_TRUE(media.Start()) << "the driver lacks what the renderer needs";
+  TzStdScene::SetThemeClass(ThemeClassOf<TzgTheme>());
+  RegisterGameScenes();
+  RegisterGameItems();
+  int64_t clockMs = 1000000;
+  zpSetPerformanceCounterSource([&clockMs] { return clockMs; }, 1000);
+  std::vector<TzString> said;
+  SetLogSink([&said](const TzString& aText) {
+    if (aText.rfind(u"Dialog ", 0) == 0) said.push_back(aText.substr(7));
+  });
+  auto scenes = std::make_unique<TzScenes>();
+  auto* s = scenes->New<TzsS_0003>();
+  auto frame = [&] {
+    scenes->Update(kStep);
+    clockMs += static_cast<int64_t>(std::lround(kStep * 1000));
+  };
+  frame();
+  const TzPoint2f spot = Sector0003Layout().Spot(u"gasoline_hidden");
+  TzHero& hero = *s->Hero();
+  hero.SetPosition({spot.X + 3, 3.5f});
+  hero.TurnLeft();
+  for (int i = 0; i < 20; ++i) frame();
+  TzInventory* heroMain = MainInventory(&hero);
+  ASSERT_NE(heroMain, nullptr);
+  heroMain->Add(InventoryItemClass<TzII_Robot_01>(), 1, -1)->DoUseMode(uiUse);
+
+  const TzString line = u"Robot: " + FoundItemLine(InventoryItemClass<TzII_Gasoline_01>().Create(nullptr)->mName);
+  TzRobot* robot = nullptr;
+  bool found = false, searched = false;
+  for (float t = 0; t < 30 && !(found && searched); t += kStep) {
+    frame();
+    // The pilgrims the left bank calls are not this test's concern.
+    for (const auto& child : s->World()->Items())
+      if (auto* p = dynamic_cast<TzPiligrim*>(child.get()); p && !p->Dead()) p->HealthDamage(1e6L);
+    for (const auto& child : s->World()->Items())
+      if (auto* r = dynamic_cast<TzRobot*>(child.get()); r && !r->Dead()) robot = r;
+    found = found || std::find(said.begin(), said.end(), line) != said.end();
+    searched = searched || (robot && robot->State() == 30);
+  }
+  ASSERT_NE(robot, nullptr) << "the robot was not put down";
+  EXPECT_TRUE(found) << ToUtf8(line) << " never said; the robot at " << robot->Position().X;
+  EXPECT_TRUE(searched);
+  TzInventory* robotMain = MainInventory(robot);
+  ASSERT_NE(robotMain, nullptr);
+  ASSERT_EQ(robotMain->ItemCount(), 1u);
+  EXPECT_TRUE(InventoryItemClass<TzII_Gasoline_01>().IsExactly(robotMain->Item(0)));
+
+  scenes.reset();
+  SetLogSink({});
+  zpSetPerformanceCounterSource({});
+  TzStdScene::SetThemeClass({});
 }
