@@ -10,6 +10,8 @@
 #include "zSysUtils.h"
 #include "zWindow.h"
 #include "Platform/zpDisplay.h"
+#include "Platform/zpGamepad.h"
+#include "Platform/zpKeys.h"
 #include "Render/zGLEffects.h"
 #include "Render/zGLRender.h"
 #include "Render/zGLShader.h"
@@ -24,6 +26,8 @@ TzEngine::TzEngine() {
   LogAdd(u"Creating Display controller...");
   fDisplay = std::make_unique<TzDisplay>();
   LogAdd(u"Creating Input controller...");
+  // A scripted run takes only its own virtual pad: the same frames on every machine.
+  zpGamepadsStart(IsParamPresent(u"script"));
   fInput = std::make_unique<TzInput>(gApp->Settings(), nullptr, [this] { return WindowActive(); });
   LogAdd(u"Creating FileSystem controller...");
   fSFS = std::make_unique<TzSFSLoader>(gApp->MediaDir());
@@ -47,6 +51,7 @@ TzEngine::~TzEngine() {
   fDisplay.reset();
   LogAdd(u"Close Input controller...");
   fInput.reset();
+  zpGamepadsStop();
   LogAdd(u"Close Time controller...");
   fCounter.reset();
   LogAdd(u"Close FileSystem controller...");
@@ -113,11 +118,34 @@ void TzEngine::DoRender() {
   fLoopRunning = true;
   fCounter->Update();
   const float dt = fUpdateSpeedMultiplier * fCounter->TimeDelta();
+  DeliverPadKeys();
   fInput->Update(dt);
   fScenes->Update(dt);
   fSound->Update();
   if (fScenes->Count() == 0) Close();
   if (fScript) fScript->AfterFrame(*fScriptTarget);
+}
+
+void TzEngine::DeliverPadKeys() {
+  const bool active = WindowActive();
+  for (int b = 0; b < kPadButtonCount; ++b) {
+    const auto button = static_cast<uint8_t>(b);
+    const bool down = active && zpIsPadButtonDown(button);
+    if (down == fPadKeysDown[b]) continue;
+    fPadKeysDown[b] = down;
+    // The button's own code first (a pad field takes it), then the key it stands for.
+    const auto padKey = static_cast<uint16_t>(kPadKeyBase + b);
+    const uint16_t key = zpPadUIKey(button);
+    if (!down) {
+      fScenes->DoKeyUp(padKey, 0);
+      if (key) fScenes->DoKeyUp(key, 0);
+      continue;
+    }
+    fScenes->DoKeyDown(padKey, 0);
+    if (!key) continue;
+    fScenes->DoKeyDown(key, 0);
+    if (const char16_t typed = zpControlCharOfKey(key, 0)) fScenes->DoChar(typed);
+  }
 }
 
 void TzEngine::SetScript(TzScript* aScript) {

@@ -2,6 +2,7 @@
 // per-frame callback and input events to them.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <memory>
 
@@ -62,6 +63,8 @@ class TzEngine {
   void DoPauseWindow();
   void DoResumeWindow();
   void DoSecond() {}
+  // The pad's menu buttons reach the scenes as the keys they stand for, on press and release.
+  void DeliverPadKeys();
   // Throws EzCloseRequested when an exit signal came before the main loop ran.
   void CheckStartUpNotInterrupted() const;
 
@@ -76,6 +79,7 @@ class TzEngine {
   std::unique_ptr<TzSFSLoader> fSFS;
   std::unique_ptr<TzSoundManager> fSound;
   float fUpdateSpeedMultiplier = 1.0f;
+  std::array<bool, 32> fPadKeysDown{};
   bool fLoopRunning = false;  // from the first frame on: a signal is the window's close then
 };
 

@@ -1,11 +1,26 @@
 #include "zInput.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "zLog.h"
+#include "zStrings.h"
+#include "../Platform/zpGamepad.h"
 #include "../Platform/zpKeyNames.h"
 #include "../Platform/zpKeys.h"
 
 namespace {
 
 const char16_t* const kSection = u"Input";
+const char16_t* const kPadSection = u"Gamepad";
+const char16_t* const kDeadZoneKey = u"DeadZone";
+
+// A standard pad's layout: move on the D-pad (or the stick), the face buttons for the moves
+// used most, shoulders and triggers for the rest. B and Start stay free for Escape and Pause.
+constexpr uint8_t kDefaultPadButtons[kInputCommandCount] = {
+    kNoPadButton,     pbDPadUp,     pbDPadDown,   pbDPadLeft,     pbDPadRight,  pbA,          pbLeftShoulder,
+    pbX,              pbRightShoulder, pbY,        pbBack,         pbGuide,      pbLeftTrigger, pbRightTrigger,
+    pbLeftStick,      pbRightStick, kNoPadButton, kNoPadButton,   kNoPadButton};
 
 struct TzCommandText {
   const char16_t* Name;
@@ -58,6 +73,10 @@ const char16_t* TzInput::DefaultKeyName(TzInputCommand aCommand) {
   return aCommand < kInputCommandCount ? kCommands[aCommand].DefaultKey : u"";
 }
 
+uint8_t TzInput::DefaultPadButton(TzInputCommand aCommand) {
+  return aCommand < kInputCommandCount ? kDefaultPadButtons[aCommand] : kNoPadButton;
+}
+
 void TzInput::BindKeyName(TzInputCommand aCommand, const TzString& aKeyName) {
   const uint16_t code = zpKeyCodeOfName(aKeyName);
   // Code 0 is "no key": binding it would make key 0 the command's key on the next sync.
@@ -76,14 +95,42 @@ void TzInput::LoadFromFile() {
     }
     SyncCommansMap();
   }
+  LoadPadFromFile();
   mCommandsInfo.fill(TzInputCommandInfo{});
+}
+
+void TzInput::LoadPadFromFile() {
+  LoadPadDefaults();
+  if (!fSettings.SectionExists(kPadSection)) return;
+  for (int c = 1; c < kInputCommandCount; ++c) {
+    const auto command = static_cast<TzInputCommand>(c);
+    if (!fSettings.ValueExists(kPadSection, CommandName(command))) continue;
+    const TzString name = Trim(fSettings.ReadString(kPadSection, CommandName(command), TzString()));
+    if (name.empty()) {
+      mPadMap[c] = kNoPadButton;  // unbound on purpose
+    } else if (const uint8_t button = zpPadButtonOfName(name); button != kNoPadButton) {
+      mPadMap[c] = button;
+    } else {
+      LogAdd(u"Gamepad: \"" + name + u"\" for " + CommandName(command) + u" names no button; the default " +
+             (mPadMap[c] == kNoPadButton ? TzString(u"(none)") : zpPadButtonName(mPadMap[c])) + u" is used");
+    }
+  }
+  const double deadZone = fSettings.ReadFloat(kPadSection, kDeadZoneKey, kDefaultPadDeadZone);
+  mPadDeadZone = std::isfinite(deadZone) ? static_cast<float>(std::clamp(deadZone, 0.0, 0.95)) : kDefaultPadDeadZone;
+}
+
+void TzInput::LoadPadDefaults() {
+  for (int c = 0; c < kInputCommandCount; ++c) mPadMap[c] = kDefaultPadButtons[c];
+  mPadDeadZone = kDefaultPadDeadZone;
 }
 
 void TzInput::SaveToFile() {
   for (int c = 1; c < kInputCommandCount; ++c) {
     const auto command = static_cast<TzInputCommand>(c);
     fSettings.WriteString(kSection, CommandName(command), zpKeyName(mCommandsMap[c]));
+    fSettings.WriteString(kPadSection, CommandName(command), zpPadButtonName(mPadMap[c]));
   }
+  fSettings.WriteFloat(kPadSection, kDeadZoneKey, mPadDeadZone);
 }
 
 void TzInput::LoadDefaults() {
@@ -94,6 +141,7 @@ void TzInput::LoadDefaults() {
     BindKeyName(command, DefaultKeyName(command));
   }
   SyncCommansMap();
+  LoadPadDefaults();
 }
 
 void TzInput::ClearKeys() {
@@ -117,7 +165,7 @@ void TzInput::Update(float aDeltaTime) {
   const bool active = !fIsWindowActive || fIsWindowActive();
   for (int c = 1; c < kInputCommandCount; ++c) {
     TzInputCommandInfo& info = mCommandsInfo[c];
-    const bool down = active && fIsKeyDown(mCommandsMap[c]);
+    const bool down = active && (fIsKeyDown(mCommandsMap[c]) || PadDown(c));
     if (down) {
       if (info.Down) {
         info.State = 2;
@@ -136,5 +184,18 @@ void TzInput::Update(float aDeltaTime) {
       }
     }
     info.Down = down;
+  }
+}
+
+bool TzInput::PadDown(int aCommand) const {
+  if (!zpPadConnected()) return false;
+  if (mPadMap[aCommand] != kNoPadButton && zpIsPadButtonDown(mPadMap[aCommand])) return true;
+  // The stick's direction past the dead zone holds the direction commands (y grows downwards).
+  switch (aCommand) {
+    case icLeft: return zpPadAxis(paLeftX) < -mPadDeadZone;
+    case icRight: return zpPadAxis(paLeftX) > mPadDeadZone;
+    case icUp: return zpPadAxis(paLeftY) < -mPadDeadZone;
+    case icDown: return zpPadAxis(paLeftY) > mPadDeadZone;
+    default: return false;
   }
 }

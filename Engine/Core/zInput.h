@@ -1,5 +1,6 @@
 // Game commands and their key bindings: the nineteen commands read from section "Input" of the
-// settings file by key name, sampled once per main-loop pass into per-command states.
+// settings file by key name, sampled once per main-loop pass into per-command states. A pad's
+// buttons (section "Gamepad", by button name) and its left stick give the same commands.
 #pragma once
 
 #include <array>
@@ -72,9 +73,22 @@ class TzInput {
   std::array<uint8_t, 65536> mKeysMap{};
   std::array<uint16_t, kInputCommandCount> mCommandsMap{};
   std::array<TzInputCommandInfo, kInputCommandCount> mCommandsInfo{};
+  // The pad button of each command (TzpPadButton; kNoPadButton for none), edited by the
+  // controls page like mCommandsMap.
+  std::array<uint8_t, kInputCommandCount> mPadMap{};
+  // Share of the stick's travel that counts as rest (0 .. 0.95).
+  float mPadDeadZone = kDefaultPadDeadZone;
+
+  static constexpr float kDefaultPadDeadZone = 0.3f;
+  // Default pad button of a command; kNoPadButton for the volume commands.
+  static uint8_t DefaultPadButton(TzInputCommand aCommand);
 
  private:
   void BindKeyName(TzInputCommand aCommand, const TzString& aKeyName);
+  void LoadPadFromFile();
+  void LoadPadDefaults();
+  // The pad gives the command: its button, or for the four directions the left stick.
+  bool PadDown(int aCommand) const;
 
   TzIniFile& fSettings;
   TzKeyDownFunc fIsKeyDown;

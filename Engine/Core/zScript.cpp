@@ -13,6 +13,7 @@
 #include "zUtils.h"
 #include "zWindow.h"
 #include "Platform/zpFiles.h"
+#include "Platform/zpGamepad.h"
 #include "Platform/zpKeyNames.h"
 #include "Platform/zpKeys.h"
 #include "Platform/zpSystem.h"
@@ -179,6 +180,26 @@ std::unique_ptr<TzScript> TzScript::Parse(const TzString& aText, const TzString&
         }
       }
       c.Value = Frames(c.Seconds, framesPerSecond);
+    } else if (SameText(verb, u"pad")) {
+      p.Count(first, 3, 4, u"pad down|up BUTTON, pad axis AXIS VALUE");
+      if (SameText(first[1], u"axis")) {
+        p.Count(first, 4, 4, u"pad axis AXIS VALUE");
+        c.Kind = sckPadAxis;
+        c.Button = zpPadAxisOfName(first[2]);
+        if (c.Button == kNoPadAxis) p.Fail(u"unknown pad axis \"" + first[2] + u"\"");
+        const bool trigger = c.Button == paLeftTrigger || c.Button == paRightTrigger;
+        const auto value = TryStrToFloat(first[3]);
+        if (!value || !(*value >= (trigger ? 0 : -1)) || *value > 1)
+          p.Fail(u"an axis position is a number from " + TzString(trigger ? u"0" : u"-1") + u" to 1, not \"" + first[3] + u"\"");
+        c.Seconds = *value;
+      } else if (SameText(first[1], u"down") || SameText(first[1], u"up")) {
+        p.Count(first, 3, 3, u"pad down|up BUTTON");
+        c.Kind = SameText(first[1], u"down") ? sckPadDown : sckPadUp;
+        c.Button = zpPadButtonOfName(first[2]);
+        if (c.Button == kNoPadButton) p.Fail(u"unknown pad button \"" + first[2] + u"\"");
+      } else {
+        p.Fail(u"usage: pad down|up BUTTON, pad axis AXIS VALUE");
+      }
     } else if (SameText(verb, u"key")) {
       const std::vector<TzString> w = Words(text, 3);
       p.Count(w, 3, 3, u"key down|up NAME");
@@ -409,6 +430,9 @@ void TzScript::Run(const TzScriptCommand& aCommand, TzScriptTarget& aTarget) {
       break;
     }
     case sckQuit: aTarget.Quit(); break;
+    case sckPadDown:
+    case sckPadUp: aTarget.PadButton(c.Button, c.Kind == sckPadDown); break;
+    case sckPadAxis: aTarget.PadAxis(c.Button, static_cast<float>(c.Seconds)); break;
     case sckWaitScene:
     case sckExpectLog:
       fAwaiting = &c;
@@ -430,6 +454,10 @@ bool TzEngineScriptTarget::SaveScreenshot(const TzString& aFileName) {
 }
 
 void TzEngineScriptTarget::Quit() { fEngine.Close(); }
+
+void TzEngineScriptTarget::PadButton(uint8_t aButton, bool aDown) { zpVirtualPadButton(aButton, aDown); }
+
+void TzEngineScriptTarget::PadAxis(uint8_t aAxis, float aValue) { zpVirtualPadAxis(aAxis, aValue); }
 
 TzString TzEngineScriptTarget::TopSceneName() {
   TzScenes* scenes = fEngine.Scenes();

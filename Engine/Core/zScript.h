@@ -29,6 +29,9 @@ enum TzScriptCommandKind : uint8_t {
   sckQuit,
   sckWaitScene,   // FileName: the scene's class name; Value: the limit in frames, Seconds as written
   sckExpectLog,   // FileName: text a log line contains; Value, Seconds: the limit
+  sckPadDown,     // Button: the pad button
+  sckPadUp,
+  sckPadAxis,     // Button: the axis; Seconds: its position (-1 .. 1, triggers 0 .. 1)
 };
 
 struct TzScriptCommand {
@@ -53,6 +56,9 @@ class TzScriptTarget {
   virtual void Quit() = 0;
   // The class name of the scene on top ("TzsGameMenu"); empty without scenes.
   virtual TzString TopSceneName() = 0;
+  // The script's pad: a button pressed or released, an axis moved.
+  virtual void PadButton(uint8_t aButton, bool aDown) = 0;
+  virtual void PadAxis(uint8_t aAxis, float aValue) = 0;
 };
 
 class TzScript {
@@ -136,6 +142,8 @@ class TzEngineScriptTarget : public TzScriptTarget {
   bool SaveScreenshot(const TzString& aFileName) override;
   void Quit() override;
   TzString TopSceneName() override;
+  void PadButton(uint8_t aButton, bool aDown) override;
+  void PadAxis(uint8_t aAxis, float aValue) override;
 
  private:
   TzEngine& fEngine;

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "zpGamepad.h"
+
 namespace {
 
 // Keys whose code does not depend on the layout, by physical position.
@@ -126,6 +128,8 @@ char16_t zpControlCharOfKey(uint16_t aVirtualKey, TzShiftState aShift) {
 
 bool zpIsKeyDown(uint16_t aVirtualKey) {
   TzKeyState& s = KeyState();
+  // A pad's D-pad, A, B and Start hold the arrows, Enter, Escape and Pause (false without a pad).
+  if ((s.Source || s.HasFocus) && zpPadHoldsKey(aVirtualKey)) return true;
   if (s.Source) return s.Source(aVirtualKey);
   return s.HasFocus && s.HeldCount[aVirtualKey] > 0;
 }

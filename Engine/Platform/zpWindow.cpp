@@ -12,6 +12,7 @@
 #include "../Core/zLog.h"
 #include "../Core/zStrings.h"
 #include "zpDisplay.h"
+#include "zpGamepad.h"
 #include "zpKeys.h"
 
 namespace {
@@ -460,6 +461,8 @@ void zpDispatchEvents() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: DeliverButton(event.button); break;
       case SDL_MOUSEWHEEL: DeliverWheel(event.wheel); break;
+      case SDL_JOYDEVICEADDED:
+      case SDL_JOYDEVICEREMOVED: zpGamepadHandleEvent(event); break;
       default: break;
     }
   }

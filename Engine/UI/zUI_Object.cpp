@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint16_t kKeyTab = 9;
+constexpr uint16_t kKeyTab = 9, kKeyUp = 38, kKeyDown = 40;
 constexpr uint16_t kKeyEscape = 27;
 
 // Equal within max(1e-4 x the smaller magnitude, 1e-4).
@@ -902,6 +902,14 @@ bool TzUI_Application::HandleKeyDown(uint16_t aKey, TzShiftState aShift) {
       return true;
     if (aKey == kKeyTab) {
       if (aShift & ssShift)
+        current->FocusPrewObject();
+      else
+        current->FocusNextObject();
+      return true;
+    }
+    // With nothing focused Up and Down start the focus as Tab would: a pad has no mouse to point.
+    if (!current->FocusedObject() && (aKey == kKeyUp || aKey == kKeyDown)) {
+      if (aKey == kKeyUp)
         current->FocusPrewObject();
       else
         current->FocusNextObject();

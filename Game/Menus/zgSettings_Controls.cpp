@@ -30,6 +30,11 @@ void TzsControlsSettingsWindow::DoCreate() {
     field->SetBounds(first ? 170 : 450, top, 100, 25);
     if (input) field->SetKey(input->mCommandsMap[command]);
     fCommands[command] = field;
+    // The pad's button in the gap before the next column.
+    auto* pad = TzUI_Object::Create<TzUI_PadButtonInput>(this);
+    pad->SetBounds(first ? 272 : 552, top, 70, 25);
+    pad->SetButton(input ? input->mPadMap[command] : TzInput::DefaultPadButton(command));
+    fPadButtons[command] = pad;
   }
 }
 
@@ -37,13 +42,19 @@ void TzsControlsSettingsWindow::DefaultsClick(void*) {
   TzInput* input = SettingsTargets().Input;
   if (!input) return;
   input->LoadDefaults();
-  for (int c = icUp; c < kInputCommandCount; ++c) fCommands[c]->SetKey(input->mCommandsMap[c]);
+  for (int c = icUp; c < kInputCommandCount; ++c) {
+    fCommands[c]->SetKey(input->mCommandsMap[c]);
+    fPadButtons[c]->SetButton(input->mPadMap[c]);
+  }
 }
 
 void TzsControlsSettingsWindow::SavePage() {
   TzInput* input = SettingsTargets().Input;
   if (!input) return;
-  for (int c = icUp; c < kInputCommandCount; ++c) input->mCommandsMap[c] = fCommands[c]->Key();
+  for (int c = icUp; c < kInputCommandCount; ++c) {
+    input->mCommandsMap[c] = fCommands[c]->Key();
+    input->mPadMap[c] = fPadButtons[c]->Button();
+  }
   input->SyncKeysMap();
   input->SaveToFile();
 }

@@ -1,5 +1,5 @@
-// The controls page: one key field per game command in two columns, and the standard keys.
-// The bindings are stored when the page goes.
+// The controls page: a key field and a pad button field per game command in two columns, and
+// the standard bindings. The bindings are stored when the page goes.
 #pragma once
 
 #include <array>
@@ -8,12 +8,15 @@
 #include "Menus/zgSettingsPage.h"
 
 class TzUI_HotKeyInput;
+class TzUI_PadButtonInput;
 
 class TzsControlsSettingsWindow : public TzgSettingsPage {
  public:
   // The field of a command (icUp .. icVolumeMute).
   TzUI_HotKeyInput* Field(TzInputCommand aCommand) const { return fCommands[aCommand]; }
-  // "Стандартные": the default keys, in the fields until the page stores them.
+  // The pad button field of a command, right of its key field.
+  TzUI_PadButtonInput* PadField(TzInputCommand aCommand) const { return fPadButtons[aCommand]; }
+  // "Стандартные": the default keys and buttons, in the fields until the page stores them.
   void DefaultsClick(void* aSender);
 
  protected:
@@ -23,4 +26,5 @@ class TzsControlsSettingsWindow : public TzgSettingsPage {
  private:
   // No field for icNone.
   std::array<TzUI_HotKeyInput*, kInputCommandCount> fCommands{};
+  std::array<TzUI_PadButtonInput*, kInputCommandCount> fPadButtons{};
 };

@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/zpGamepad.h"
 #include "Platform/zpKeyNames.h"
+#include "Platform/zpKeys.h"
 #include "Render/zRender.h"
 #include "Sound/zSound.h"
 #include "UI/zUI_DefTheme.h"
@@ -127,7 +129,8 @@ TzUI_Label* HintLabel(TzUI_Object* aHint, const TzString& aName) {
 // ---- Key-binding field ----------------------------------------------------------------------
 
 bool TzUI_HotKeyInput::DoKeyDown(const TzUI_KeyParams& aParams) {
-  if (aParams.Key == kKeyEscape) return false;
+  // A pad button's own code is no key to bind.
+  if (aParams.Key == kKeyEscape || aParams.Key >= kPadKeyBase) return false;
   SetKey(aParams.Key);
   return true;
 }
@@ -136,6 +139,24 @@ uint16_t TzUI_HotKeyInput::Key() const { return zpKeyCodeOfName(CaptionText()); 
 
 void TzUI_HotKeyInput::SetKey(uint16_t aValue) {
   SetCaption(zpKeyName(aValue));
+  if (mOnChange) mOnChange(this);
+}
+
+bool TzUI_PadButtonInput::DoKeyDown(const TzUI_KeyParams& aParams) {
+  if (aParams.Key >= kPadKeyBase && aParams.Key < kPadKeyBase + kPadButtonCount) {
+    SetButton(static_cast<uint8_t>(aParams.Key - kPadKeyBase));
+    return true;
+  }
+  if (aParams.Key == VK_DELETE || aParams.Key == VK_BACK) {
+    SetButton(kNoPadButton);
+    return true;
+  }
+  return TzUI_FlatButton::DoKeyDown(aParams);
+}
+
+void TzUI_PadButtonInput::SetButton(uint8_t aValue) {
+  fButton = aValue < kPadButtonCount ? aValue : kNoPadButton;
+  SetCaption(zpPadButtonName(fButton));
   if (mOnChange) mOnChange(this);
 }
 
@@ -185,7 +206,9 @@ void TzgTheme::ApplyToControl(TzUI_Object* aControl) {
     Offsets(aState, -2);
   };
 
-  if (auto* hotKey = dynamic_cast<TzUI_HotKeyInput*>(aControl)) {
+  TzUI_FlatButton* hotKey = dynamic_cast<TzUI_HotKeyInput*>(aControl);
+  if (!hotKey) hotKey = dynamic_cast<TzUI_PadButtonInput*>(aControl);
+  if (hotKey) {
     for (TzUI_SkinControlState* s : {hotKey->NormalState(), hotKey->ActiveState(), hotKey->PressedState(),
                                      hotKey->DisableState()})
       editSkin(s);

@@ -38,6 +38,23 @@ class TzUI_HotKeyInput : public TzUI_FlatButton {
   TzNotifyEvent mOnChange;
 };
 
+// A field that shows a pad button by its name and takes the next pad button pressed while it
+// has the focus; Delete or Backspace leaves it empty (no button).
+class TzUI_PadButtonInput : public TzUI_FlatButton {
+ public:
+  bool DoKeyDown(const TzUI_KeyParams& aParams) override;
+
+  // TzpPadButton, or kNoPadButton.
+  uint8_t Button() const { return fButton; }
+  // The caption becomes the button's name; then mOnChange.
+  void SetButton(uint8_t aValue);
+
+  TzNotifyEvent mOnChange;
+
+ private:
+  uint8_t fButton = 0xFF;
+};
+
 class TzgTheme : public TzUI_Theme {
  public:
   // Registers the "Default", "Drag", "Button" and "Edit" cursors with the application.

@@ -7,6 +7,7 @@
 #include "Core/zScript.h"
 #include "Core/zStrings.h"
 #include "Core/zUtils.h"
+#include "Platform/zpGamepad.h"
 #include "Platform/zpWindow.h"
 
 namespace {
@@ -21,10 +22,13 @@ class FakeTarget : public TzScriptTarget {
   }
   void Quit() override { ++Quits; }
   TzString TopSceneName() override { return Top; }
+  void PadButton(uint8_t aButton, bool aDown) override { Pad.push_back({aButton, aDown ? 1.0f : 0.0f}); }
+  void PadAxis(uint8_t aAxis, float aValue) override { Pad.push_back({static_cast<uint8_t>(100 + aAxis), aValue}); }
 
   TzString Top;
   std::vector<TzpEventKind> Events;
   std::vector<TzString> Shots;
+  std::vector<std::pair<uint8_t, float>> Pad;  // buttons as they are, axes from 100 on
   int Quits = 0;
 };
 
@@ -66,6 +70,13 @@ TEST(Script, BadWaitAndExpectLinesNameTheirLine) {
       {u"wait scene TzsA 2s extra\n", u"run.txt:1: usage: wait scene NAME [SECONDSs]"},
       {u"expect log\n", u"run.txt:1: usage: expect log TEXT [SECONDSs]"},
       {u"expect scene TzsA\n", u"run.txt:1: usage: expect log TEXT [SECONDSs]"},
+      {u"pad down Z\n", u"run.txt:1: unknown pad button \"Z\""},
+      {u"pad down\n", u"run.txt:1: usage: pad down|up BUTTON, pad axis AXIS VALUE"},
+      {u"pad press A\n", u"run.txt:1: usage: pad down|up BUTTON, pad axis AXIS VALUE"},
+      {u"pad axis LeftZ 1\n", u"run.txt:1: unknown pad axis \"LeftZ\""},
+      {u"pad axis LeftX 1.5\n", u"run.txt:1: an axis position is a number from -1 to 1, not \"1.5\""},
+      {u"pad axis RightTrigger -0.5\n", u"run.txt:1: an axis position is a number from 0 to 1, not \"-0.5\""},
+      {u"pad axis LeftX\n", u"run.txt:1: usage: pad axis AXIS VALUE"},
   };
   for (const auto& c : cases) {
     try {
@@ -196,4 +207,13 @@ TEST(FrameTimes, PercentilesByNearestRankPerScene) {
   EXPECT_EQ(lines[1], u"TzsS_0001: 100 frames, p50 50.0 ms, p90 90.0 ms, p99 99.0 ms, max 100.0 ms");
   EXPECT_EQ(lines[2], u"TzsAuthors: 1 frames, p50 7.2 ms, p90 7.2 ms, p99 7.2 ms, max 7.2 ms");
   EXPECT_TRUE(TzFrameTimes().ReportLines().empty());
+}
+
+TEST(Script, PadCommandsReachTheTargetInOrder) {
+  FakeTarget target;
+  auto script = TzScript::Parse(u"pad down a\npad axis lefty -0.5\npad up DPadLeft\npad axis RightTrigger 1\n", u"run.txt", u"");
+  script->AfterFrame(target);
+  const std::vector<std::pair<uint8_t, float>> expected = {
+      {pbA, 1.0f}, {100 + paLeftY, -0.5f}, {pbDPadLeft, 0.0f}, {100 + paRightTrigger, 1.0f}};
+  EXPECT_EQ(target.Pad, expected);
 }

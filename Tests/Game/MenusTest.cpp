@@ -13,6 +13,7 @@
 #include "Menus/zgMainMenu.h"
 #include "Menus/zgSettingsMenu.h"
 #include "Menus/zgSettings_Controls.h"
+#include "Platform/zpGamepad.h"
 #include "Menus/zgSettings_Display.h"
 #include "Menus/zgSettings_Game.h"
 #include "Menus/zgSettings_Graphics.h"
@@ -366,6 +367,40 @@ TEST_F(MenusTest, KeyFieldsIgnoreEscapeTakeOtherKeysAndTheStandardKeysAreStored)
   h.Window->TabButton(1)->Click();
   EXPECT_EQ(fSettings.ReadString(u"Input", u"Jump", u""), u"Space");
   EXPECT_EQ(fSettings.ReadString(u"Input", u"Attack", u""), TzInput::DefaultKeyName(icAttack));
+}
+
+TEST_F(MenusTest, PadFieldsTakeTheNextPadButtonAndTheStandardButtonsAreStored) {
+  fSettings.WriteString(u"Gamepad", u"Jump", u"B");
+  fInput.LoadFromFile();
+  SettingsHarness h{Menu()};
+  h.Open();
+  h.Window->TabButton(2)->Click();
+  auto* controls = h.Page<TzsControlsSettingsWindow>();
+  ASSERT_NE(controls, nullptr);
+  TzUI_PadButtonInput* jump = controls->PadField(icJump);
+  EXPECT_EQ(jump->Button(), pbB);
+  EXPECT_EQ(jump->CaptionText(), u"B");
+  EXPECT_EQ(controls->PadField(icVolumeMute)->CaptionText(), u"");
+  // A pad code binds the pad field only; the key field lets it pass.
+  EXPECT_FALSE(controls->Field(icAttack)->DoKeyDown({static_cast<uint16_t>(kPadKeyBase + pbY), 0}));
+  EXPECT_EQ(controls->Field(icAttack)->Key(), TzInput::DefaultKeyName(icAttack)[0]);
+  EXPECT_TRUE(controls->PadField(icAttack)->DoKeyDown({static_cast<uint16_t>(kPadKeyBase + pbY), 0}));
+  EXPECT_EQ(controls->PadField(icAttack)->CaptionText(), u"Y");
+  EXPECT_TRUE(controls->PadField(icBlock)->DoKeyDown({VK_DELETE, 0}));
+  EXPECT_EQ(controls->PadField(icBlock)->Button(), kNoPadButton);
+  h.Window->TabButton(1)->Click();
+  EXPECT_EQ(fInput.mPadMap[icAttack], pbY);
+  EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Attack", u"?"), u"Y");
+  EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Block", u"?"), u"");
+  EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Jump", u"?"), u"B");
+
+  h.Window->TabButton(2)->Click();
+  controls = h.Page<TzsControlsSettingsWindow>();
+  Button(controls, u"Стандартные")->Click();
+  EXPECT_EQ(controls->PadField(icJump)->Button(), pbA);
+  h.Window->TabButton(1)->Click();
+  EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Jump", u""), u"A");
+  EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Block", u""), u"RightShoulder");
 }
 
 TEST_F(MenusTest, AFreshGamePageShowsTheCounterUntickedAndStoresIt) {
