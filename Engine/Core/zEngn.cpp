@@ -126,6 +126,21 @@ void TzEngine::DoRender() {
   if (fScript) fScript->AfterFrame(*fScriptTarget);
 }
 
+void DeliverPadButton(TzScenes& aScenes, uint8_t aButton, bool aDown) {
+  // The button's own code first (a pad field takes it), then the key it stands for.
+  const auto padKey = static_cast<uint16_t>(kPadKeyBase + aButton);
+  const uint16_t key = zpPadUIKey(aButton);
+  if (!aDown) {
+    aScenes.DoKeyUp(padKey, 0);
+    if (key) aScenes.DoKeyUp(key, 0);
+    return;
+  }
+  aScenes.DoKeyDown(padKey, 0);
+  if (!key) return;
+  aScenes.DoKeyDown(key, 0);
+  if (const char16_t typed = zpControlCharOfKey(key, 0)) aScenes.DoChar(typed);
+}
+
 void TzEngine::DeliverPadKeys() {
   const bool active = WindowActive();
   for (int b = 0; b < kPadButtonCount; ++b) {
@@ -133,18 +148,7 @@ void TzEngine::DeliverPadKeys() {
     const bool down = active && zpIsPadButtonDown(button);
     if (down == fPadKeysDown[b]) continue;
     fPadKeysDown[b] = down;
-    // The button's own code first (a pad field takes it), then the key it stands for.
-    const auto padKey = static_cast<uint16_t>(kPadKeyBase + b);
-    const uint16_t key = zpPadUIKey(button);
-    if (!down) {
-      fScenes->DoKeyUp(padKey, 0);
-      if (key) fScenes->DoKeyUp(key, 0);
-      continue;
-    }
-    fScenes->DoKeyDown(padKey, 0);
-    if (!key) continue;
-    fScenes->DoKeyDown(key, 0);
-    if (const char16_t typed = zpControlCharOfKey(key, 0)) fScenes->DoChar(typed);
+    DeliverPadButton(*fScenes, button, down);
   }
 }
 

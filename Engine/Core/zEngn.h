@@ -84,3 +84,7 @@ class TzEngine {
 };
 
 extern TzEngine* gEngine;
+
+// A pad button pressed or released, as the scenes get it: the button's own code
+// (kPadKeyBase + button), then the key it stands for in menus with its character, if any.
+void DeliverPadButton(TzScenes& aScenes, uint8_t aButton, bool aDown);

@@ -15,6 +15,9 @@ constexpr const char16_t* kButtonNames[kPadButtonCount] = {
     u"A",         u"B",          u"X",           u"Y",          u"Back",     u"Guide",
     u"Start",     u"LeftStick",  u"RightStick",  u"LeftShoulder", u"RightShoulder", u"DPadUp",
     u"DPadDown",  u"DPadLeft",   u"DPadRight",   u"LeftTrigger", u"RightTrigger"};
+constexpr const char16_t* kButtonCaptions[kPadButtonCount] = {
+    u"A",  u"B",  u"X",    u"Y",      u"Back",   u"Guide",   u"Start", u"L3", u"R3",
+    u"LB", u"RB", u"D-Up", u"D-Down", u"D-Left", u"D-Right", u"LT",    u"RT"};
 constexpr const char16_t* kAxisNames[kPadAxisCount] = {u"LeftX",  u"LeftY",       u"RightX",
                                                        u"RightY", u"LeftTrigger", u"RightTrigger"};
 // The buttons SDL reports as buttons; the triggers come after them and are axes there.
@@ -91,6 +94,8 @@ bool VirtualPadReady() {
 }  // namespace
 
 TzString zpPadButtonName(uint8_t aButton) { return aButton < kPadButtonCount ? kButtonNames[aButton] : u""; }
+
+TzString zpPadButtonCaption(uint8_t aButton) { return aButton < kPadButtonCount ? kButtonCaptions[aButton] : u""; }
 
 uint8_t zpPadButtonOfName(const TzString& aName) {
   for (int b = 0; b < kPadButtonCount; ++b)

@@ -37,6 +37,8 @@ constexpr uint8_t kNoPadAxis = 0xFF;
 
 // "A", "DPadUp", "LeftTrigger"; empty for none.
 TzString zpPadButtonName(uint8_t aButton);
+// The short form a narrow field shows: "A", "LB", "RT", "L3", "D-Down"; empty for none.
+TzString zpPadButtonCaption(uint8_t aButton);
 // The button of a name (letter case ignored); kNoPadButton for none.
 uint8_t zpPadButtonOfName(const TzString& aName);
 // "LeftX", "RightTrigger"; empty for none.

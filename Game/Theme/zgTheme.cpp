@@ -128,9 +128,24 @@ TzUI_Label* HintLabel(TzUI_Object* aHint, const TzString& aName) {
 
 // ---- Key-binding field ----------------------------------------------------------------------
 
+void TzUI_BindingInput::ExpectPadEcho(uint16_t aPadKey) {
+  fPadEcho = aPadKey >= kPadKeyBase ? zpPadUIKey(static_cast<uint8_t>(aPadKey - kPadKeyBase)) : 0;
+}
+
+bool TzUI_BindingInput::IsPadEcho(uint16_t aKey) {
+  const bool echo = fPadEcho != 0 && aKey == fPadEcho;
+  fPadEcho = 0;
+  return echo;
+}
+
 bool TzUI_HotKeyInput::DoKeyDown(const TzUI_KeyParams& aParams) {
-  // A pad button's own code is no key to bind.
-  if (aParams.Key == kKeyEscape || aParams.Key >= kPadKeyBase) return false;
+  if (aParams.Key >= kPadKeyBase) {
+    ExpectPadEcho(aParams.Key);
+    return false;
+  }
+  // The pad's D-pad and A move on and press as on any button; they bind no arrow or Enter.
+  if (IsPadEcho(aParams.Key)) return TzUI_FlatButton::DoKeyDown(aParams);
+  if (aParams.Key == kKeyEscape) return false;
   SetKey(aParams.Key);
   return true;
 }
@@ -143,20 +158,41 @@ void TzUI_HotKeyInput::SetKey(uint16_t aValue) {
 }
 
 bool TzUI_PadButtonInput::DoKeyDown(const TzUI_KeyParams& aParams) {
-  if (aParams.Key >= kPadKeyBase && aParams.Key < kPadKeyBase + kPadButtonCount) {
-    SetButton(static_cast<uint8_t>(aParams.Key - kPadKeyBase));
+  const uint16_t key = aParams.Key;
+  if (key >= kPadKeyBase && key < kPadKeyBase + kPadButtonCount) {
+    if (!fWaiting) return false;  // its menu key follows and acts as usual
+    SetButton(static_cast<uint8_t>(key - kPadKeyBase));
+    // The menu key of the same press must not move on, press again or close the window.
+    ExpectPadEcho(key);
     return true;
   }
-  if (aParams.Key == VK_DELETE || aParams.Key == VK_BACK) {
+  if (IsPadEcho(key)) return true;
+  if (fWaiting && key == kKeyEscape) {
+    SetButton(fButton);
+    return true;
+  }
+  if (key == VK_DELETE || key == VK_BACK) {
     SetButton(kNoPadButton);
     return true;
   }
   return TzUI_FlatButton::DoKeyDown(aParams);
 }
 
+void TzUI_PadButtonInput::Click() {
+  TzUI_FlatButton::Click();
+  fWaiting = true;
+  SetCaption(u"...");
+}
+
+void TzUI_PadButtonInput::DoFocusLeave() {
+  TzUI_FlatButton::DoFocusLeave();
+  if (fWaiting) SetButton(fButton);
+}
+
 void TzUI_PadButtonInput::SetButton(uint8_t aValue) {
+  fWaiting = false;
   fButton = aValue < kPadButtonCount ? aValue : kNoPadButton;
-  SetCaption(zpPadButtonName(fButton));
+  SetCaption(zpPadButtonCaption(fButton));
   if (mOnChange) mOnChange(this);
 }
 
@@ -206,9 +242,7 @@ void TzgTheme::ApplyToControl(TzUI_Object* aControl) {
     Offsets(aState, -2);
   };
 
-  TzUI_FlatButton* hotKey = dynamic_cast<TzUI_HotKeyInput*>(aControl);
-  if (!hotKey) hotKey = dynamic_cast<TzUI_PadButtonInput*>(aControl);
-  if (hotKey) {
+  if (auto* hotKey = dynamic_cast<TzUI_BindingInput*>(aControl)) {
     for (TzUI_SkinControlState* s : {hotKey->NormalState(), hotKey->ActiveState(), hotKey->PressedState(),
                                      hotKey->DisableState()})
       editSkin(s);

@@ -24,9 +24,23 @@ class TzUI_FlatButtonTab : public TzUI_FlatButton {};
 class TzUI_PDAButton : public TzUI_Button {};
 class TzUI_FadeAnimationImage : public TzUI_Image {};
 
+// The common part of the key and pad binding fields: a pad press reaches them first as the
+// button's own code, then as the menu key it stands for (the D-pad an arrow, A Enter, B Escape).
+class TzUI_BindingInput : public TzUI_FlatButton {
+ protected:
+  // The menu key that follows the pad code aPadKey is that same press.
+  void ExpectPadEcho(uint16_t aPadKey);
+  // Whether aKey is that expected follower; any key ends the expectation.
+  bool IsPadEcho(uint16_t aKey);
+
+ private:
+  uint16_t fPadEcho = 0;
+};
+
 // A field that shows a key by its name and takes the next key pressed while it has the focus
-// (Escape excepted). Being a flat button, pointing at it gives it the focus.
-class TzUI_HotKeyInput : public TzUI_FlatButton {
+// (Escape excepted). Being a flat button, pointing at it gives it the focus. A pad only moves
+// between the fields and presses them: the keys its buttons stand for are not bound.
+class TzUI_HotKeyInput : public TzUI_BindingInput {
  public:
   bool DoKeyDown(const TzUI_KeyParams& aParams) override;
 
@@ -38,21 +52,28 @@ class TzUI_HotKeyInput : public TzUI_FlatButton {
   TzNotifyEvent mOnChange;
 };
 
-// A field that shows a pad button by its name and takes the next pad button pressed while it
-// has the focus; Delete or Backspace leaves it empty (no button).
-class TzUI_PadButtonInput : public TzUI_FlatButton {
+// A field that shows a pad button by its short name ("LB", "D-Down"). Pressed (a click, Enter, the pad's A) it waits,
+// showing "...", and takes the next pad button; Escape or leaving the field ends the wait
+// unchanged. Until then the pad moves between the fields as in any window, so a pad alone can
+// rebind every command. Delete or Backspace leaves it empty (no button).
+class TzUI_PadButtonInput : public TzUI_BindingInput {
  public:
   bool DoKeyDown(const TzUI_KeyParams& aParams) override;
+  void Click() override;
+  void DoFocusLeave() override;
 
   // TzpPadButton, or kNoPadButton.
   uint8_t Button() const { return fButton; }
-  // The caption becomes the button's name; then mOnChange.
+  // The caption becomes the button's short name and the wait ends; then mOnChange.
   void SetButton(uint8_t aValue);
+  // Waiting for a pad button.
+  bool Waiting() const { return fWaiting; }
 
   TzNotifyEvent mOnChange;
 
  private:
   uint8_t fButton = 0xFF;
+  bool fWaiting = false;
 };
 
 class TzgTheme : public TzUI_Theme {

@@ -12,9 +12,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char* kPadSettings =
-    "[Render]\r\nWidth=320\r\nHeight=240\r\nFullScreen=0\r\nPostEffects=0\r\nEffectsQuality=0\r\n"
-    "[Game]\r\nShowFPS=0\r\n";
+// A window of that size, low effects, no frame counter.
+std::string WindowSettings(int aWidth, int aHeight) {
+  return "[Render]\r\nWidth=" + std::to_string(aWidth) + "\r\nHeight=" + std::to_string(aHeight) +
+         "\r\nFullScreen=0\r\nPostEffects=0\r\nEffectsQuality=0\r\n[Game]\r\nShowFPS=0\r\n";
+}
+const std::string kPadSettings = WindowSettings(320, 240);
+const std::string kMenuSettings = WindowSettings(640, 480);
 
 RunResult RunPadScript(GameFolder& aFolder, const std::string& aScript, const std::string& aScene,
                        const std::string& aSettings = kPadSettings) {
@@ -70,19 +74,23 @@ TEST(PadRun, StickDPadAndButtonMoveTheHeroAsTheirKeysDo) {
 
 TEST(PadRun, PadDrivesTheMenuAndTheSectorsEscape) {
   GameFolder folder;
-  // Down takes the focus to the first menu button ("Новая игра"), A presses it: with no saves the
-  // opening comic starts. There B is Escape.
+  // B in a sector is Escape: the query to leave, whose "OK" A presses. In the menu the first
+  // button has the focus: Down and Up come back to it and A starts a new game, with no saves
+  // the opening comic. The menu stands at the window's bottom left: 640 x 480 shows it whole.
   const RunResult run = RunPadScript(folder,
-                                     "wait scene TzsGameMenu 10s\nwait 3s\npad down DPadDown\nwait 2\npad up DPadDown\n"
-                                     "wait 10\npad down A\nwait 2\npad up A\nwait scene TzsI_001 20s\nquit\n",
-                                     "TzsGameMenu");
+                                     "wait 2s\npad down B\nwait 2\npad up B\nwait 1s\nscreenshot query.png\n"
+                                     "pad down A\nwait 2\npad up A\nwait scene TzsGameMenu 30s\nwait 3s\n"
+                                     "pad down DPadDown\nwait 2\npad up DPadDown\nwait 2\n"
+                                     "pad down DPadUp\nwait 2\npad up DPadUp\nwait 2\nscreenshot menu.png\n"
+                                     "pad down A\nwait 2\npad up A\nwait scene TzsI_001 20s\nquit\n",
+                                     "TzsTraining", kMenuSettings);
   EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
   EXPECT_EQ(LogLinesStartingWith(folder, "Gamepad connected: "), 1);
 }
 
 TEST(PadRun, ABadGamepadValueFallsBackToItsDefaultWithOneLogLine) {
   GameFolder folder;
-  const std::string settings = std::string(kPadSettings) + "[Gamepad]\r\nJump=Trigger9\r\nAttack=\r\nBlock=leftstick\r\n";
+  const std::string settings = kPadSettings + "[Gamepad]\r\nJump=Trigger9\r\nAttack=\r\nBlock=leftstick\r\n";
   const RunResult run = RunPadScript(folder, "wait 5\nquit\n", "TzsDemo", settings);
   ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
   EXPECT_TRUE(folder.LogHas("Gamepad: \"Trigger9\" for Jump names no button; the default A is used"));

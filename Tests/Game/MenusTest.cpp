@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Common/TempDir.h"
+#include "Core/zEngn.h"
 #include "Core/zIniFile.h"
 #include "Core/zInput.h"
 #include "Core/zLangUtils.h"
@@ -89,6 +90,11 @@ class MenusTest : public SpriteTest {
     gRender = fRender.get();
   }
   TzScene* Top() const { return fScenes->Items(fScenes->Count() - 1); }
+  // A pad button pressed and released, delivered as the engine does.
+  void Pad(uint8_t aButton) {
+    DeliverPadButton(*fScenes, aButton, true);
+    DeliverPadButton(*fScenes, aButton, false);
+  }
   TzsGameMenu* Menu() {
     auto* menu = fScenes->New<TzsGameMenu>();
     fScenes->Update(kStep);
@@ -269,6 +275,12 @@ struct SettingsHarness {
   T* Page() const {
     return dynamic_cast<T*>(Window->Page());
   }
+  // The window opened on its controls page.
+  TzsControlsSettingsWindow* OpenControls() {
+    Open();
+    Window->TabButton(2)->Click();
+    return Page<TzsControlsSettingsWindow>();
+  }
 };
 
 }  // namespace
@@ -346,9 +358,7 @@ TEST_F(MenusTest, KeyFieldsIgnoreEscapeTakeOtherKeysAndTheStandardKeysAreStored)
   fSettings.WriteString(u"Input", u"Jump", u"X");
   fInput.LoadFromFile();
   SettingsHarness h{Menu()};
-  h.Open();
-  h.Window->TabButton(2)->Click();
-  auto* controls = h.Page<TzsControlsSettingsWindow>();
+  auto* controls = h.OpenControls();
   ASSERT_NE(controls, nullptr);
   TzUI_HotKeyInput* jump = controls->Field(icJump);
   EXPECT_EQ(jump->Key(), 'X');
@@ -369,28 +379,64 @@ TEST_F(MenusTest, KeyFieldsIgnoreEscapeTakeOtherKeysAndTheStandardKeysAreStored)
   EXPECT_EQ(fSettings.ReadString(u"Input", u"Attack", u""), TzInput::DefaultKeyName(icAttack));
 }
 
-TEST_F(MenusTest, PadFieldsTakeTheNextPadButtonAndTheStandardButtonsAreStored) {
+TEST_F(MenusTest, PadFieldsWaitWhenPressedTakeTheNextPadButtonAndTheStandardButtonsAreStored) {
   fSettings.WriteString(u"Gamepad", u"Jump", u"B");
   fInput.LoadFromFile();
   SettingsHarness h{Menu()};
-  h.Open();
-  h.Window->TabButton(2)->Click();
-  auto* controls = h.Page<TzsControlsSettingsWindow>();
+  auto* controls = h.OpenControls();
   ASSERT_NE(controls, nullptr);
+  TzUI_Application* ui = h.Menu->UI();
+  TzUI_Modality* settings = ui->CurrentModality();
   TzUI_PadButtonInput* jump = controls->PadField(icJump);
   EXPECT_EQ(jump->Button(), pbB);
   EXPECT_EQ(jump->CaptionText(), u"B");
   EXPECT_EQ(controls->PadField(icVolumeMute)->CaptionText(), u"");
-  // A pad code binds the pad field only; the key field lets it pass.
-  EXPECT_FALSE(controls->Field(icAttack)->DoKeyDown({static_cast<uint16_t>(kPadKeyBase + pbY), 0}));
-  EXPECT_EQ(controls->Field(icAttack)->Key(), TzInput::DefaultKeyName(icAttack)[0]);
-  EXPECT_TRUE(controls->PadField(icAttack)->DoKeyDown({static_cast<uint16_t>(kPadKeyBase + pbY), 0}));
-  EXPECT_EQ(controls->PadField(icAttack)->CaptionText(), u"Y");
-  EXPECT_TRUE(controls->PadField(icBlock)->DoKeyDown({VK_DELETE, 0}));
+
+  TzUI_PadButtonInput* attack = controls->PadField(icAttack);
+  attack->SetFocus();
+  Pad(pbY);  // not waiting: the press only passes by
+  EXPECT_EQ(attack->Button(), pbX);
+  Pad(pbA);  // A is Enter: the field waits
+  EXPECT_TRUE(attack->Waiting());
+  EXPECT_EQ(attack->CaptionText(), u"...");
+  // B binds; the Escape it also stands for neither closes the window nor moves on.
+  Pad(pbB);
+  EXPECT_EQ(attack->Button(), pbB);
+  EXPECT_EQ(attack->CaptionText(), u"B");
+  EXPECT_FALSE(attack->Waiting());
+  EXPECT_EQ(ui->CurrentModality(), settings);
+  EXPECT_EQ(ui->FocusedObject(), attack);
+  Pad(pbA);
+  Pad(pbDPadDown);
+  EXPECT_EQ(attack->Button(), pbDPadDown);
+  EXPECT_EQ(ui->FocusedObject(), attack);
+
+  // Escape, or leaving the field, ends a wait unchanged.
+  attack->Click();
+  EXPECT_TRUE(ui->HandleKeyDown(VK_ESCAPE, 0));
+  EXPECT_FALSE(attack->Waiting());
+  EXPECT_EQ(attack->CaptionText(), u"D-Down");
+  EXPECT_EQ(ui->CurrentModality(), settings);
+  attack->Click();
+  controls->PadField(icBlock)->SetFocus();
+  EXPECT_FALSE(attack->Waiting());
+  EXPECT_EQ(attack->CaptionText(), u"D-Down");
+  EXPECT_TRUE(ui->HandleKeyDown(VK_DELETE, 0));
   EXPECT_EQ(controls->PadField(icBlock)->Button(), kNoPadButton);
+
+  // On a key field the D-pad moves on and binds nothing; the keyboard's own arrow binds.
+  TzUI_HotKeyInput* key = controls->Field(icAttack);
+  key->SetFocus();
+  Pad(pbDPadDown);
+  EXPECT_EQ(key->Key(), TzInput::DefaultKeyName(icAttack)[0]);
+  EXPECT_NE(ui->FocusedObject(), key);
+  key->SetFocus();
+  EXPECT_TRUE(ui->HandleKeyDown(VK_DOWN, 0));
+  EXPECT_EQ(key->Key(), VK_DOWN);
+
   h.Window->TabButton(1)->Click();
-  EXPECT_EQ(fInput.mPadMap[icAttack], pbY);
-  EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Attack", u"?"), u"Y");
+  EXPECT_EQ(fInput.mPadMap[icAttack], pbDPadDown);
+  EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Attack", u"?"), u"DPadDown");
   EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Block", u"?"), u"");
   EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Jump", u"?"), u"B");
 
@@ -398,9 +444,30 @@ TEST_F(MenusTest, PadFieldsTakeTheNextPadButtonAndTheStandardButtonsAreStored) {
   controls = h.Page<TzsControlsSettingsWindow>();
   Button(controls, u"Стандартные")->Click();
   EXPECT_EQ(controls->PadField(icJump)->Button(), pbA);
-  h.Window->TabButton(1)->Click();
+  EXPECT_EQ(controls->PadField(icAlternative)->CaptionText(), u"LB");  // short: the field is narrow
+  // B on a field that is not waiting is Escape as anywhere: the window closes and stores the page.
+  controls->PadField(icJump)->SetFocus();
+  Pad(pbB);
+  EXPECT_NE(ui->CurrentModality(), settings);
   EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Jump", u""), u"A");
   EXPECT_EQ(fSettings.ReadString(u"Gamepad", u"Block", u""), u"RightShoulder");
+}
+
+TEST_F(MenusTest, ThePadDrivesTheMainMenuFromItsFirstButton) {
+  TzsGameMenu* menu = Menu();
+  TzUI_Application* ui = menu->UI();
+  // The first button has the focus from the start; a click into nothing drops it and Down
+  // brings it back.
+  EXPECT_EQ(ui->FocusedObject(), Button(menu->Menu(), u"Новая игра"));
+  ui->CurrentModality()->SetFocusedObject(nullptr);
+  Pad(pbDPadDown);
+  EXPECT_EQ(ui->FocusedObject(), Button(menu->Menu(), u"Новая игра"));
+  Pad(pbDPadDown);
+  EXPECT_EQ(ui->FocusedObject(), Button(menu->Menu(), u"Продолжить игру"));
+  Pad(pbDPadUp);
+  Pad(pbA);
+  fScenes->Update(kStep);
+  EXPECT_EQ(menu->NextScene(), FindSceneClass(u"TzsI_001"));
 }
 
 TEST_F(MenusTest, AFreshGamePageShowsTheCounterUntickedAndStoresIt) {

@@ -8,7 +8,7 @@
 namespace uitest {
 namespace {
 
-constexpr uint16_t kTab = 9, kEscape = 27, kEnter = 13;
+constexpr uint16_t kTab = 9, kEscape = 27, kEnter = 13, kUp = 38, kDown = 40;
 
 using ObjectTest = UIHarness;
 
@@ -134,6 +134,27 @@ TEST_F(ObjectTest, TabCyclesForwardShiftTabBackAndASingleTabStopStaysPut) {
   only->SetFocus();
   EXPECT_TRUE(Key(kTab, ssShift));
   EXPECT_EQ(Focused(), only);
+}
+
+TEST_F(ObjectTest, UpAndDownWithNothingFocusedStartTheFocusAtTheEndsAndOtherwiseGoToTheFocus) {
+  Probe(Main(), u"A", 0, 0, 10, 10);
+  Probe(Main(), u"NoStop", 0, 0, 10, 10)->RemoveFlags(SetOf16({ofTabStop}));
+  ProbeObject* b = Probe(Main(), u"B", 0, 0, 10, 10);
+  Probe(Main(), u"C", 0, 0, 10, 10);
+  const struct {
+    uint16_t Key;
+    const char16_t* Focus;
+  } cases[] = {{kDown, u"A"}, {kUp, u"C"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    Main()->SetFocusedObject(nullptr);
+    EXPECT_TRUE(KeyDown(c.Key));
+    EXPECT_EQ(NameOf(Focused()), c.Focus);
+  }
+  // With a focus the arrow is the focused control's (a probe does not move on).
+  b->SetFocus();
+  EXPECT_FALSE(KeyDown(kDown));
+  EXPECT_EQ(Focused(), b);
 }
 
 TEST_F(ObjectTest, KeysGoToTheFocusedObjectOnly) {
