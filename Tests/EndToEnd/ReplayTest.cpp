@@ -55,17 +55,21 @@ void Prepare0002(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0002", HeroAfter
 // Through the yard with its transformer left on, so the underpass's water is live, and the
 // paper picked up. He is given more health than a hard fight may leave him: the replay shows the
 // way through, not the luck of the yard.
-void Prepare0003(const fs::path& aSaveDir) {
-  SaveAs(aSaveDir, u"0003", [](TzgGameStatus& aStatus) {
-    HeroAfter0001(aStatus);
-    aStatus.mHeroHealth = 45;
-    aStatus.mItems_Main.push_back({u"TzII_Paper_01", -1, 1});
-  });
+void HeroAfter0002(TzgGameStatus& aStatus) {
+  HeroAfter0001(aStatus);
+  aStatus.mHeroHealth = 45;
+  aStatus.mItems_Main.push_back({u"TzII_Paper_01", -1, 1});
 }
+
+void Prepare0003(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0003", HeroAfter0002); }
+
+// Out of the underpass with the same kit: the courtyard's postman is met with a full magazine.
+void Prepare0004(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0004", HeroAfter0002); }
 
 const Replay kReplays[] = {
     {"0002", "0003", Prepare0002},
     {"0003", "0004", Prepare0003},
+    {"0004", "0005", Prepare0004},
 };
 
 class ReplayTest : public ::testing::TestWithParam<Replay> {};
