@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -612,4 +613,37 @@ TEST(LevelsWithMedia, Sector0003RobotPutDownNearTheHiddenFluidFindsIt) {
   SetLogSink({});
   zpSetPerformanceCounterSource({});
   TzStdScene::SetThemeClass({});
+}
+
+TEST_F(LevelsTest, AnExitWithANextSceneSavesForItThenFadesIntoIt) {
+  const TempDir dir;
+  TzIniFile settings(dir.File("zSettings.ini"));
+  TzgGameStatus status(dir.Dir() + u"Save/", settings);
+  gGameStatus = &status;
+  auto* street = Begin<TzsS_0001>();
+  RunFor(3);  // past its own fade-in
+  TzHero& hero = HeroOf(street);
+  hero.InitHealth(hero.MaxHealth(), 37);
+  auto* exit = street->World()->NewEntity<TzRightArrowExit>(hero.Position().X + 0.5f, hero.Position().Y);
+  exit->mNextScene = FindSceneClass(u"TzsS_0002");
+  EXPECT_EQ(exit->DoUsedBy(&hero), urInteract);
+  // Filed for the next sector at once, with the hero as he leaves.
+  EXPECT_EQ(status.LastSector(), u"0002");
+  EXPECT_TRUE(std::filesystem::exists(ToUtf8(dir.Dir() + u"Save/0002.sav")));
+  EXPECT_FLOAT_EQ(status.mHeroHealth, 37);
+  status.mHeroHealth = 5;  // the next sector must read the file, not this copy
+  EXPECT_TRUE(street->mLocked);
+  EXPECT_EQ(street->NextScene(), FindSceneClass(u"TzsS_0002"));
+  RunFor(0.3f);
+  ASSERT_EQ(fScenes->Count(), 1u);
+  EXPECT_EQ(fScenes->Items(0), street) << "still fading";
+  EXPECT_FALSE(street->IsDead());
+  EXPECT_NEAR(gRender->Effects()->mSettings.MulColor.R, 0.4f, kStep * 2.5f) << "0.3 s into a half-second fade";
+  RunFor(0.5f);
+  ASSERT_EQ(fScenes->Count(), 1u);
+  auto* yard = dynamic_cast<TzsS_0002*>(fScenes->Items(0));
+  ASSERT_NE(yard, nullptr) << "the fade ended in the next sector";
+  Frames(1);
+  EXPECT_NEAR(static_cast<float>(HeroOf(yard).Health()), 37, 0.5f) << "the next sector starts from the save";
+  gGameStatus = nullptr;
 }
