@@ -1,7 +1,9 @@
 // The postman, his acid blobs and the pilgrim: blows on their frames, instructions to states,
-// look-ahead limits, hurt and death, the postman's charge and aim.
+// look-ahead limits (the dog's too), hurt and death, the postman's charge and aim.
 #include <limits>
+#include <type_traits>
 
+#include "Actors/zgDoggy.h"
 #include "Actors/zgPiligrim.h"
 #include "Actors/zgPostman.h"
 #include "NPCFixtures.h"
@@ -136,29 +138,44 @@ TEST_F(HostilesTest, FallsAboveTheFloorAndStepsOnLanding) {
 }
 
 TEST_F(HostilesTest, LookAheadLimits) {
-  struct Case {
-    float Gap;  // from the character's front to the obstacle's
-    bool Character;
-    bool Ahead;
+  // Whether a character of the tag's class, facing right, has an obstacle ahead at each gap
+  // (from its front to the obstacle's near side): characters and other things have limits of
+  // their own.
+  const auto expectLookAhead = [this](auto aClass, float aCharacterLimit, float aOtherLimit) {
+    using T = typename decltype(aClass)::type;
+    struct Case {
+      float Gap;
+      bool Character;
+      bool Ahead;
+    };
+    const Case cases[] = {{aCharacterLimit - 0.1f, true, true},
+                          {aCharacterLimit + 0.1f, true, false},
+                          {aOtherLimit - 0.1f, false, true},
+                          {aOtherLimit + 0.1f, false, false}};
+    for (const Case& c : cases) {
+      auto* p = Make<T>(0);
+      // Landed first, and facing right whatever its AI chose meanwhile.
+      Run(0.1f);
+      if (p->Direction() != edRight) p->ChangeState(p->State(), edRight);
+      p->SetPosition({0, p->Position().Y});
+      TzEntity* obstacle = nullptr;
+      // Both obstacles are 0.4 wide (post) or 0.5 (character): their near side stands at the gap.
+      if (c.Character)
+        obstacle = fWorld->NewEntity<Bystander>(c.Gap + 0.25f, kNpcFloor - 0.1f);
+      else
+        obstacle = MakePost(c.Gap + 0.2f, nullptr);
+      p->Update(0);
+      EXPECT_EQ(p->HaveObjectAhead(), c.Ahead) << ObjectClassName(p) << " gap " << c.Gap << " character "
+                                               << c.Character << " distance " << p->ObjectAheadClosest().Distance;
+      p->Destroy();
+      obstacle->Destroy();
+      fWorld->Update(0);
+    }
   };
-  const Case cases[] = {{0.5f, true, true}, {0.7f, true, false}, {0.7f, false, true}, {0.9f, false, false}};
-  for (const Case& c : cases) {
-    auto* p = Make<TzPostman>(0);
-    TzEntity* obstacle = nullptr;
-    // Both obstacles are 0.4 wide (post) or 0.5 (character): their near side stands at the gap.
-    if (c.Character)
-      obstacle = fWorld->NewEntity<Bystander>(p->Position().X + c.Gap + 0.25f, kNpcFloor - 0.1f);
-    else
-      obstacle = MakePost(p->Position().X + c.Gap + 0.2f, nullptr);
-    Run(0.1f);
-    p->SetPosition({0, p->Position().Y});
-    p->Update(0);
-    EXPECT_EQ(p->HaveObjectAhead(), c.Ahead)
-        << c.Gap << " character " << c.Character << " distance " << p->ObjectAheadClosest().Distance;
-    p->Destroy();
-    obstacle->Destroy();
-    fWorld->Update(0);
-  }
+  expectLookAhead(std::type_identity<TzPostman>{}, 0.6f, 0.8f);
+  expectLookAhead(std::type_identity<TzPiligrim>{}, 0.6f, 0.8f);
+  // The dog looks further: it runs and leaps.
+  expectLookAhead(std::type_identity<TzDoggy>{}, 1.2f, 1.5f);
 }
 
 TEST_F(HostilesTest, HurtFlinchesAboveOne) {
