@@ -6,6 +6,7 @@
 #include "Platform/zpKeyNames.h"
 #include "Render/zRender.h"
 #include "Resources/zSFS.h"
+#include "Sector/zgS_Rain_Utils.h"
 #include "Sector/zgS_Weather.h"
 
 TzPoint2f TzLevelLayout::Spot(const TzString& aName) const {
@@ -101,6 +102,8 @@ void TzLevelScene::CreateWeather(TzRainIntensivity aRain, TzWindIntensivity aWin
   fWeather = std::make_unique<TzSectorWeather>(this, fLayout.SkyWidth, aRain, mask, aWind);
 }
 
+void TzLevelScene::CreateSky() { fSky = std::make_unique<TzSectorSky>(this, fLayout.SkyWidth); }
+
 TzEntity* TzLevelScene::DropItemAt(const TzString& aItemClassName, const TzString& aSpot) {
   const TzPoint2f at = Spot(aSpot);
   return DropInventoryItem(aItemClassName, at.X, at.Y, 1, -1);
@@ -109,9 +112,11 @@ TzEntity* TzLevelScene::DropItemAt(const TzString& aItemClassName, const TzStrin
 void TzLevelScene::Update(float aTimeDelta) {
   TzSectorScene::Update(aTimeDelta);
   if (fWeather) fWeather->Update(aTimeDelta);
+  if (fSky) fSky->Update(aTimeDelta);
 }
 
 void TzLevelScene::Finalizate() {
   fWeather.reset();
+  fSky.reset();
   TzSectorScene::Finalizate();
 }

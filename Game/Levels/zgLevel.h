@@ -11,6 +11,7 @@
 #include "Sector/zgS_Rain_Utils.h"
 #include "Sector/zgS_Wind_Utils.h"
 
+class TzSectorSky;
 class TzSectorWeather;
 
 // How a picture takes part beyond being drawn.
@@ -85,6 +86,9 @@ class TzLevelScene : public TzSectorScene {
  protected:
   // The sky as wide as the layout says, the rain with the layout's mask.
   void CreateWeather(TzRainIntensivity aRain, TzWindIntensivity aWind);
+  // The drifting sky alone, for sectors without weather: nothing clears the screen, so a sector
+  // must cover it all, or what was drawn before (a closed window, a faded line) stays in the sky.
+  void CreateSky();
   TzPoint2f Spot(const TzString& aName) const { return fLayout.Spot(aName); }
   // An item lying at a spot (count 1, the class's status).
   TzEntity* DropItemAt(const TzString& aItemClassName, const TzString& aSpot);
@@ -95,4 +99,5 @@ class TzLevelScene : public TzSectorScene {
 
   const TzLevelLayout& fLayout;
   std::unique_ptr<TzSectorWeather> fWeather;
+  std::unique_ptr<TzSectorSky> fSky;
 };
