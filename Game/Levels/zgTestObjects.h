@@ -2,7 +2,8 @@
 // patch, a barrel, a usable zone, the hero, a crate, a dumpster, a metal box with loot, the
 // paper with the code, a gate (a breakable block) carrying a code lock whose code removes it and
 // opens a left exit to the training ground, and a sprung platform. The hero carries cocktails in
-// his first pocket and a lighter.
+// his first pocket and a lighter. What happens to the objects is written to the log, one line
+// per change ("Objects: crate broken"), so a scripted run can wait on it and a test read it.
 #pragma once
 
 #include "Levels/zgTraining.h"
@@ -15,6 +16,7 @@ class TzsTestObjects : public TzsTraining {
   static constexpr float kGateX = 6.5f;
 
   void Initializate() override;
+  void Update(float aTimeDelta) override;
   // A developer sector starts as built, whatever an earlier run saved: the same script gives
   // the same run.
   void LoadGameStatus() override {}
@@ -23,8 +25,21 @@ class TzsTestObjects : public TzsTraining {
   TzBreakable* Gate() const { return fGate.Get(); }
 
  private:
+  // What the log was last told; each field is one kind of line.
+  struct Watched {
+    bool CrateBroken = false, DumpsterRolling = false, BottleBurning = false, Ripple = false;
+    int BoardsLying = 0, MedKitsCarried = 0, BurningPools = 0;
+    TzCodeLockState Lock = clsClosed;
+    bool operator==(const Watched&) const = default;
+  };
+
   void OpenGate();
+  Watched Look() const;
+  void Report(const Watched& aNow);
 
   TzWeakRef<TzCodeLock> fLock;
   TzWeakRef<TzBreakable> fGate;
+  TzWeakRef<TzWoodenCrate> fCrate;
+  TzWeakRef<TzDumpster01> fDumpster;
+  Watched fWatched;
 };
