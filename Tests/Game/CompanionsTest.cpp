@@ -1,5 +1,6 @@
 // The dog (sleep, wake, bites, bone sniffing, idles) and the robot (flips, search over a hidden
 // item, the found-item line, being collected with its finds).
+#include <algorithm>
 #include <fstream>
 
 #include "Actors/zgDoggy.h"
@@ -224,4 +225,36 @@ TEST_F(RobotTest, GoneBeforeThePickUpFrameGivesNothing) {
   r->Destroy();
   hero->mDoInAnimation();
   EXPECT_EQ(Main(hero)->ItemCount(), 0u);
+}
+
+TEST_F(RobotTest, PatrolsABoxUntilThreeBumpsThenIdlesDozesThreeSecondsAndPatrolsAgain) {
+  auto* r = Make<TzRobot>(0);
+  MakePost(-1.5f, nullptr);
+  MakePost(1.5f, nullptr);
+  TzAI_Unit& u = r->AIUnit();
+  const auto current = [&u] { return u.CurrentState(); };
+  const auto* normal = u.GetState<TzAI_State_Normal>();
+  const auto* passive = u.GetState<TzAI_State_Passive>();
+  // Patrolling the box, it turns at the posts; the third bump leaves it idle, awake.
+  int maxBumps = 0;
+  float t = 0, thirdBump = -1;
+  for (; t < 30 && current() != passive; t += kNpcDt) {
+    maxBumps = std::max(maxBumps, static_cast<int>(u.mCounter));
+    if (maxBumps == 3 && thirdBump < 0) thirdBump = t;
+    Step();
+    EXPECT_GT(r->Position().X, -1.5f);
+    EXPECT_LT(r->Position().X, 1.5f);
+  }
+  ASSERT_EQ(current(), passive) << "never dozed off";
+  EXPECT_EQ(maxBumps, 3);
+  EXPECT_GT(t - thirdBump, 3) << "idles awake more than three seconds first";
+  EXPECT_FLOAT_EQ(u.GetState<TzAI_State_Passive>()->mSleepTimeOut, 3);
+  // Asleep for three seconds, not less, then patrolling again.
+  const float dozed = t;
+  for (; t < dozed + 10 && current() == passive; t += kNpcDt) Step();
+  EXPECT_EQ(current(), normal);
+  EXPECT_NEAR(t - dozed, 3, 0.25f);
+  const float x = r->Position().X;
+  Run(1.5f);
+  EXPECT_NE(r->Position().X, x) << "patrols again";
 }
