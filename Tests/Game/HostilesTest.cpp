@@ -400,25 +400,37 @@ TEST_F(HostilesTest, BulletOfAGonePostmanSplashesWithoutBlow) {
   EXPECT_EQ(crate->mDamage, 0);
 }
 
-TEST_F(HostilesTest, ThrownBlobIsAChildOfThePostmansParent) {
-  auto* p = Make<TzPostman>(0);
-  Run(0.2f);
-  Post* target = MakePost(6, p);
-  p->mCharged = 2;
-  Order<TzAI_Instruct_Attack>(p)->mTarget = target;
-  p->StateEnded();
-  Animate(0.4f);
-  TzPostmanBullet* bullet = nullptr;
-  for (const auto& o : fWorld->Items())
-    if (auto* b = dynamic_cast<TzPostmanBullet*>(o.get())) bullet = b;
-  ASSERT_NE(bullet, nullptr);
-  EXPECT_EQ(bullet->Owner(), p);
-  EXPECT_NEAR(bullet->Body()->GetPosition().x, p->Position().X + 0.5f, 1e-4f);
-  EXPECT_NEAR(bullet->Body()->GetPosition().y, p->Position().Y - 2, 1e-4f);
-  EXPECT_GT(bullet->Body()->GetLinearVelocity().x, 16.9f);
-  // The scene ends with the blob in flight and the target gone.
-  target->Destroy();
-  Step();
+TEST_F(HostilesTest, ThrownBlobIsAChildOfThePostmansParentAndLeavesOnHisFacingSide) {
+  struct Case {
+    bool Left;
+    float Side;  // +1 right, -1 left
+    const char16_t* Sheet;
+  };
+  for (const Case& c : {Case{false, 1, u"throw_r"}, Case{true, -1, u"throw_l"}}) {
+    SCOPED_TRACE(c.Left ? "facing left" : "facing right");
+    auto* p = Make<TzPostman>(0, c.Left);
+    Run(0.2f);
+    Post* target = MakePost(6 * c.Side, p);
+    p->mCharged = 2;
+    Order<TzAI_Instruct_Attack>(p)->mTarget = target;
+    p->StateEnded();
+    EXPECT_NE(Sheet(p).find(c.Sheet), TzString::npos) << ToUtf8(Sheet(p));
+    Animate(0.4f);
+    TzPostmanBullet* bullet = nullptr;
+    for (const auto& o : fWorld->Items())
+      if (auto* b = dynamic_cast<TzPostmanBullet*>(o.get())) bullet = b;
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_EQ(bullet->Owner(), p);
+    EXPECT_NEAR(bullet->Body()->GetPosition().x, p->Position().X + 0.5f * c.Side, 1e-4f);
+    EXPECT_NEAR(bullet->Body()->GetPosition().y, p->Position().Y - 2, 1e-4f);
+    EXPECT_GT(bullet->Body()->GetLinearVelocity().x * c.Side, 16.9f);
+    target->Destroy();
+    Step();
+    if (c.Left) break;  // the scene ends with this blob in flight and its target gone
+    bullet->Destroy();
+    p->Destroy();
+    fWorld->Update(0);
+  }
 }
 
 TEST_F(HostilesTest, NoHeroPatrolsAndIdles) {
