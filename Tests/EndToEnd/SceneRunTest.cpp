@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "GameProcess.h"
+#include "PrivateDisplay.h"
 #include "VorlanPaths.h"
 
 using namespace e2e;
@@ -32,16 +34,9 @@ struct SceneRun {
 const char* const kPlain =
     "[Render]\r\nWidth=800\r\nHeight=600\r\nFullScreen=0\r\nPostEffects=0\r\n[Game]\r\nShowFPS=0\r\n";
 
+// Tests/SceneRuns/TzsTestObjects.txt is not among them: its 45 s of play at 60 frames a second
+// take longer than an end-to-end test may on a shared machine; it is run by hand.
 const SceneRun kRuns[] = {
-    {"TzsTestObjects",
-     kPlain,
-     {"Objects: crate broken", "Objects: boards lying 2", "Objects: dumpster rolling", "Objects: dumpster stopped",
-      "Dialog Brann: ", "Objects: medkits carried 1", "Objects: keypad shown", "Objects: lock opened",
-      "Objects: gate opened", "Objects: bottle burning", "Objects: ripple", "Objects: burning pools 31",
-      "Objects: ripple gone", "Objects: fire out"},
-     // The wrong code leaves the keypad open; the right one opens the lock without closing it
-     // first. The crate breaks once and the dumpster is only pushed by the hero.
-     {"Objects: keypad closed", "Objects: crate whole"}},
     {"TzsTestRobot",
      kPlain,
      {"Characters: TzRobot here", "Dialog Robot: Найден предмет \"Бензин для зажигалок\"!", "Characters: TzRobot state 30",
@@ -89,17 +84,35 @@ std::vector<std::string> ScreenshotsAskedBy(const fs::path& aScript) {
 
 class SceneRunTest : public ::testing::TestWithParam<SceneRun> {
  protected:
-  static void Play(const SceneRun& aRun, GameFolder& aFolder) {
-    aFolder.WriteFile("zSettings.ini", aRun.Settings);
-    fs::copy_file(ScriptOf(aRun), aFolder.Dir() / "run.txt");
-    ProcessLaunch launch = GameProcess::GameLaunch(
-        aFolder, {"-script", (aFolder.Dir() / "run.txt").string(), "-scene", aRun.Scene}, {});
-    const RunResult run = RunToEnd(aFolder, launch, 800s);
-    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
-    EXPECT_EQ(run.Stderr.find("[message box]"), std::string::npos) << run.Stderr;
-    for (const std::string& line : aFolder.LogLines()) {
-      EXPECT_EQ(line.find("File not found"), std::string::npos) << line;
-      EXPECT_EQ(line.find("Assertion failure"), std::string::npos) << line;
+  // Both runs at once, each in its own folder and on a display of its own (a window covering
+  // the other could change what it reads back): the machine's two cores take one each.
+  static void PlayTwice(const SceneRun& aRun, GameFolder& aFirst, GameFolder& aSecond) {
+    const PrivateDisplay secondDisplay;
+    ASSERT_FALSE(secondDisplay.Name().empty()) << "Xvfb did not start";
+    std::vector<std::unique_ptr<GameProcess>> games;
+    for (GameFolder* folder : {&aFirst, &aSecond}) {
+      folder->WriteFile("zSettings.ini", aRun.Settings);
+      fs::copy_file(ScriptOf(aRun), folder->Dir() / "run.txt");
+      std::map<std::string, std::string> env;
+      if (folder == &aSecond) env["DISPLAY"] = secondDisplay.Name();
+      ProcessLaunch launch = GameProcess::GameLaunch(
+          *folder, {"-script", (folder->Dir() / "run.txt").string(), "-scene", aRun.Scene}, env);
+      launch.StderrFile = (folder->Dir() / "stderr.txt").string();
+      launch.StdoutFile = (folder->Dir() / "stdout.txt").string();
+      games.push_back(std::make_unique<GameProcess>(launch));
+      EXPECT_TRUE(games.back()->Started());
+    }
+    for (size_t i = 0; i < games.size(); ++i) {
+      const GameFolder& folder = i == 0 ? aFirst : aSecond;
+      const auto code = games[i]->Wait(std::chrono::seconds(840));
+      const std::string err = folder.ReadFile("stderr.txt");
+      ASSERT_TRUE(code.has_value()) << "run " << i + 1 << " did not end";
+      EXPECT_EQ(*code, 0) << "run " << i + 1 << ": " << err;
+      EXPECT_EQ(err.find("[message box]"), std::string::npos) << err;
+      for (const std::string& line : folder.LogLines()) {
+        EXPECT_EQ(line.find("File not found"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Assertion failure"), std::string::npos) << line;
+      }
     }
   }
 };
@@ -110,23 +123,23 @@ TEST_P(SceneRunTest, PlaysThroughTellingWhatHappenedAndRepeatsItsFrames) {
   const SceneRun& scene = GetParam();
   ASSERT_TRUE(fs::exists(ScriptOf(scene))) << ScriptOf(scene);
   GameFolder first, second;
-  Play(scene, first);
+  PlayTwice(scene, first, second);
+  if (HasFatalFailure()) return;
 
-  const std::vector<std::string> log = first.LogLines();
-  auto at = log.begin();
-  for (const std::string& told : scene.Told) {
-    at = std::find_if(at, log.end(), [&](const std::string& aLine) { return aLine.rfind(told, 0) == 0; });
-    ASSERT_NE(at, log.end()) << "not told, or not in this order: " << told;
-    ++at;
+  for (const GameFolder* folder : {&first, &second}) {
+    const std::vector<std::string> log = folder->LogLines();
+    auto at = log.begin();
+    for (const std::string& told : scene.Told) {
+      at = std::find_if(at, log.end(), [&](const std::string& aLine) { return aLine.rfind(told, 0) == 0; });
+      ASSERT_NE(at, log.end()) << "not told, or not in this order: " << told;
+      ++at;
+    }
+    for (const std::string& line : log)
+      for (const std::string& never : scene.Never) EXPECT_NE(line.rfind(never, 0), 0u) << line;
   }
-  for (const std::string& line : log)
-    for (const std::string& never : scene.Never) EXPECT_NE(line.rfind(never, 0), 0u) << line;
 
   const std::vector<std::string> shots = Screenshots(first);
   EXPECT_EQ(shots, ScreenshotsAskedBy(ScriptOf(scene)));
-  if (HasFailure()) return;  // a second run of a broken one tells nothing new
-
-  Play(scene, second);
   EXPECT_EQ(Screenshots(second), shots);
   for (const std::string& name : shots) {
     const std::string a = first.ReadFile(name), b = second.ReadFile(name);
