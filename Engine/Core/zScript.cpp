@@ -269,6 +269,7 @@ TzScript::~TzScript() {
   SetLogListener({});
   zpSetPerformanceCounterSource({});
   zpSetTickCountSource({});
+  zpSetUnixTimeSource({});
   zpSetKeyStateSource({});
 }
 
@@ -276,6 +277,8 @@ void TzScript::Install() {
   fInstalled = true;
   zpSetPerformanceCounterSource([this] { return fClockNs; }, kNsPerSecond);
   zpSetTickCountSource([this] { return static_cast<uint32_t>(fClockNs / 1000000); });
+  // The backpack's clock and the PDA's dates show in screenshots: one fixed day for every run.
+  zpSetUnixTimeSource([this] { return kScriptEpoch + fClockNs / kNsPerSecond; });
   zpSetKeyStateSource([this](uint16_t aKey) { return IsKeyDown(aKey); });
   zpSetMessageBoxSink(true);
   RandSeed(0);

@@ -67,6 +67,8 @@ class TzScript {
   static constexpr double kDefaultWaitLimitSeconds = 60;
   // The exit code of a run whose wait for a scene or a log line ran out.
   static constexpr int kWaitFailedExitCode = 2;
+  // The wall clock of a scripted run at its start: 1 January 2026, 12:00 UTC.
+  static constexpr int64_t kScriptEpoch = 1767268800;
 
   // Parses a whole script. A bad line raises EzError "<aFileName>:<line>: <what is wrong>".
   // Screenshots are written into aFolder (with its trailing separator).
@@ -76,8 +78,8 @@ class TzScript {
   // Gives the clocks and the key state back to the system.
   ~TzScript();
 
-  // From now on the performance counter and the millisecond tick advance by the script's step
-  // once per frame, the key state is the script's, the random source starts from one seed and
+  // From now on the performance counter, the millisecond tick and the wall clock advance by the
+  // script's step once per frame, the key state is the script's, the random source starts from one seed and
   // message boxes go to stderr without waiting.
   void Install();
   // Run after each drawn frame: the commands up to the next wait (input reaches the next

@@ -2,10 +2,13 @@
 
 #include <time.h>
 
+#include "../Core/zStrings.h"
+
 namespace {
 std::function<int64_t()> gCounterSource;
 int64_t gCounterFrequency = 1000000000;
 std::function<uint32_t()> gTickSource;
+std::function<int64_t()> gUnixTimeSource;
 
 int64_t MonotonicNs() {
   timespec ts;
@@ -41,3 +44,19 @@ void zpSetPerformanceCounterSource(std::function<int64_t()> aSource, int64_t aFr
 }
 
 void zpSetTickCountSource(std::function<uint32_t()> aSource) { gTickSource = std::move(aSource); }
+
+int64_t zpUnixTime() {
+  if (gUnixTimeSource) return gUnixTimeSource();
+  return static_cast<int64_t>(time(nullptr));
+}
+
+TzString zpTimeOfDayString(int64_t aUnixTime) {
+  const time_t t = static_cast<time_t>(aUnixTime);
+  tm local{};
+  if (!localtime_r(&t, &local)) return u"--:--";
+  char text[16];
+  const size_t n = strftime(text, sizeof text, "%H:%M", &local);
+  return FromUtf8(std::string(text, n));
+}
+
+void zpSetUnixTimeSource(std::function<int64_t()> aSource) { gUnixTimeSource = std::move(aSource); }

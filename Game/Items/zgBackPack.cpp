@@ -1,13 +1,13 @@
 #include "Items/zgBackPack.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "Actors/zgHero.h"
 #include "Core/zLangUtils.h"
 #include "Core/zStrings.h"
 #include "Items/zgHeroItems.h"
 #include "Objects/zgWorldObjects.h"
+#include "Platform/zpTime.h"
 #include "Theme/zgTheme.h"
 #include "UI/zUI_Controls.h"
 
@@ -330,12 +330,7 @@ void TzBackPack::UpdateUI_Slots() {
   TzHero* hero = Hero();
   TzInventory* main = Main();
   if (fWeightLabel) fWeightLabel->SetText(FormatFloat(u"0.00 kg", main ? main->Weight() : 0));
-  if (fTimeLabel) {
-    const std::time_t now = std::time(nullptr);
-    char text[16];
-    std::strftime(text, sizeof text, "%H:%M", std::localtime(&now));
-    fTimeLabel->SetText(FromUtf8(text));
-  }
+  if (fTimeLabel) fTimeLabel->SetText(zpTimeOfDayString(zpUnixTime()));
   bool filtered = false;
   for (TzUI_ToolButton* f : fFilters) filtered = filtered || (f && f->Down());
   if (TzUI_Modality* modality = UI() ? UI()->CurrentModality() : nullptr) modality->SetFocusedObject(nullptr);

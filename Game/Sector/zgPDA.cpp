@@ -7,6 +7,7 @@
 #include "Core/zLangUtils.h"
 #include "Core/zStrings.h"
 #include "Platform/zpSystem.h"
+#include "Platform/zpTime.h"
 #include "Sector/zSectorScene.h"
 #include "Theme/zgTheme.h"
 #include "UI/zUI_Controls.h"
@@ -272,7 +273,7 @@ void TzPDA::BuildMapPage() {
 
 void TzPDA::AddDialog(const TzString& aAvatar, const TzString& aText) {
   auto item = std::make_unique<TzPDADialogItem>();
-  item->mTime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  item->mTime = zpUnixTime();
   item->mText = aText;
   item->mAvatar = aAvatar;
   fDialogs.push_back(std::move(item));

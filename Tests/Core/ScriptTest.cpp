@@ -2,12 +2,16 @@
 // the per-scene frame-time percentiles.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "Core/zFrameTimes.h"
 #include "Core/zLog.h"
 #include "Core/zScript.h"
 #include "Core/zStrings.h"
 #include "Core/zUtils.h"
 #include "Platform/zpGamepad.h"
+#include "Platform/zpTime.h"
 #include "Platform/zpWindow.h"
 
 namespace {
@@ -186,6 +190,21 @@ TEST(Script, FramesAreTimedUnderTheSceneOnTop) {
   script->ReportFrameTimes();
   ASSERT_FALSE(log.Lines.empty());
   EXPECT_TRUE(log.Lines.back().starts_with(u"TzsGameMenu: 3 frames, p50 ")) << ToUtf8(log.Lines.back());
+}
+
+TEST(Script, TheWallClockStartsOnOneFixedDayAndFollowsTheStep) {
+  FakeTarget target;
+  {
+    auto script = Installed(u"step 10\nwait 100\n");
+    const int64_t start = zpUnixTime();
+    EXPECT_EQ(start, TzScript::kScriptEpoch + 1);  // the script's clock starts at one second
+    // The step is read at the first frame: 10 frames a second from there on.
+    for (int frame = 0; frame < 21; ++frame) script->AfterFrame(target);
+    EXPECT_EQ(zpUnixTime(), start + 2);
+  }
+  // The script gone, the machine's clock is back.
+  const int64_t real = static_cast<int64_t>(std::time(nullptr));
+  EXPECT_LE(std::llabs(zpUnixTime() - real), 2);
 }
 
 TEST(FrameTimes, PercentilesByNearestRankPerScene) {

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "Core/zStreams.h"
 #include "Platform/zpFiles.h"
 #include "Platform/zpSystem.h"
+#include "Platform/zpTime.h"
 
 TEST(SystemFiles, PlainFileNamesStayInTheirFolder) {
   struct Case {
@@ -386,4 +389,34 @@ TEST(SystemDates, DateAndTimeInTheUsersLocaleFormats) {
     const std::string now = ToUtf8(zpNowDateTimeString());
     EXPECT_TRUE(std::regex_match(now, std::regex(c.pattern))) << c.locale << ": " << now;
   }
+}
+
+// The backpack's clock: hours and minutes of the local time zone, zero-padded.
+TEST(SystemDates, TimeOfDayIsHoursAndMinutesInTheLocalZone) {
+  const int64_t noonUtc = 1767268800;  // 1 January 2026, 12:00:00 UTC
+  struct Case {
+    const char* zone;
+    int64_t time;
+    const char* shown;
+  } cases[] = {
+      {"UTC", noonUtc, "12:00"},
+      {"UTC", noonUtc + 59, "12:00"},
+      {"UTC", noonUtc + 3599, "12:59"},
+      {"UTC", noonUtc - 12 * 3600 + 5 * 60, "00:05"},
+      {"UTC+3", noonUtc, "09:00"},  // POSIX zones count westwards
+      {"UTC-5:30", noonUtc + 45 * 60, "18:15"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv zone("TZ", c.zone);
+    tzset();
+    EXPECT_EQ(ToUtf8(zpTimeOfDayString(c.time)), c.shown) << c.zone << " " << c.time;
+  }
+  tzset();
+}
+
+TEST(SystemDates, TheWallClockCanBeReplacedAndGivenBack) {
+  zpSetUnixTimeSource([] { return int64_t{42}; });
+  EXPECT_EQ(zpUnixTime(), 42);
+  zpSetUnixTimeSource({});
+  EXPECT_LE(std::llabs(zpUnixTime() - static_cast<int64_t>(std::time(nullptr))), 2);
 }
