@@ -28,6 +28,7 @@
 #include "Levels/zgS_0001.h"
 #include "Levels/zgS_0002.h"
 #include "Levels/zgS_0003.h"
+#include "Levels/zgTraining.h"
 #include "Objects/zgWorldObjects.h"
 #include "Platform/zpKeys.h"
 #include "Platform/zpTime.h"
@@ -646,4 +647,59 @@ TEST_F(LevelsTest, AnExitWithANextSceneSavesForItThenFadesIntoIt) {
   Frames(1);
   EXPECT_NEAR(static_cast<float>(HeroOf(yard).Health()), 37, 0.5f) << "the next sector starts from the save";
   gGameStatus = nullptr;
+}
+
+TEST_F(LevelsTest, SavedPocketsComeBackFromTheFirstOnAndAnUnknownItemClassIsSkippedWithOneMessage) {
+  const TempDir dir;
+  TzIniFile settings(dir.File("zSettings.ini"));
+  TzgGameStatus status(dir.Dir() + u"Save/", settings);
+  gGameStatus = &status;
+  auto* ground = Begin<TzsTraining>();
+  Frames(1);
+  TzInventory* main = MainInventory(ground->Hero());
+  TzInventoryItem* bricks = main->Add(InventoryItemClass<TzII_Brick_01>(), 2, -1);
+  TzInventoryItem* knife = main->Add(InventoryItemClass<TzII_Knife_01>(), 1, -1);
+  main->Add(InventoryItemClass<TzII_MedKit_01>(), 1, -1);
+  HeroOf(ground).SetPocket(1, bricks);
+  HeroOf(ground).SetPocket(3, knife);
+  ground->HeroEntity()->SetHealth(25);
+  ground->SaveGameStatus(nullptr);  // filed under its own name
+  EXPECT_EQ(status.LastSector(), ground->SectorName());
+  EXPECT_EQ(status.mItems_Slots.size(), 2u);
+
+  // Pockets 2 and 4 come back as 1 and 2; the backpack holds the same three.
+  auto* again = Begin<TzsTraining>();
+  Frames(1);
+  TzHero& hero = HeroOf(again);
+  auto pocket = [&](int k) { return dynamic_cast<TzInventoryItem*>(hero.Pocket(k)); };
+  ASSERT_NE(pocket(0), nullptr);
+  ASSERT_NE(pocket(1), nullptr);
+  EXPECT_TRUE(InventoryItemClass<TzII_Brick_01>().IsExactly(pocket(0)));
+  EXPECT_FLOAT_EQ(pocket(0)->Count(), 2);
+  EXPECT_TRUE(InventoryItemClass<TzII_Knife_01>().IsExactly(pocket(1)));
+  EXPECT_EQ(hero.Pocket(2), nullptr);
+  EXPECT_EQ(hero.Pocket(3), nullptr);
+  TzInventory* restored = MainInventory(again->Hero());
+  ASSERT_EQ(restored->ItemCount(), 3u);
+  EXPECT_TRUE(InventoryItemClass<TzII_MedKit_01>().IsExactly(restored->Item(2)));
+  EXPECT_NEAR(static_cast<double>(hero.Health()), 25, 1e-4);
+  // Pictures this test does not load tell of themselves; only the item messages count here.
+  auto itemMessages = [this] {
+    std::vector<TzString> found;
+    for (const TzString& m : fMessages)
+      if (m.starts_with(u"Inventory item class")) found.push_back(m);
+    return found;
+  };
+  EXPECT_TRUE(itemMessages().empty());
+
+  // A class the game does not know: one message naming it, the entry skipped, the rest restored.
+  status.mItems_Main.insert(status.mItems_Main.begin(), TzgStatusInvItem{u"TzII_Unknown_01", -1, 1});
+  ASSERT_TRUE(status.Save(again->SectorName()));
+  auto* third = Begin<TzsTraining>();
+  Frames(1);
+  const std::vector<TzString> told = itemMessages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], u"Inventory item class \"TzII_Unknown_01\" not found!");
+  EXPECT_EQ(MainInventory(third->Hero())->ItemCount(), 3u);
+  EXPECT_NE(HeroOf(third).Pocket(1), nullptr);
 }
