@@ -1,5 +1,8 @@
 // The hero's slots on the UI harness: what the grid, pockets and ground slots show, clicks,
 // the usage menu and drags between slots.
+#include <cstdlib>
+#include <ctime>
+
 #include "Items/zgBackPack.h"
 #include "Items/zgHeroItems.h"
 #include "Items/zgItems_Medicines.h"
@@ -7,6 +10,7 @@
 #include "Items/zgItems_Weapons.h"
 #include "ItemsFixtures.h"
 #include "Objects/zgWorldObjects.h"
+#include "Platform/zpTime.h"
 #include "Theme/zgTheme.h"
 #include "UI/UIHarness.h"
 #include "UI/zUI_Controls.h"
@@ -203,4 +207,30 @@ TEST_F(BackPackTest, DragsBetweenSlots) {
   Move(static_cast<int>(w.Left + 5), static_cast<int>(w.Bottom - 5));
   Up(static_cast<int>(w.Left + 5), static_cast<int>(w.Bottom - 5));
   EXPECT_EQ(Inv().ItemCount(), count);
+}
+
+TEST_F(BackPackTest, TheClockShowsTheWallClocksHoursAndMinutesAtEachRefresh) {
+  const char* oldZone = std::getenv("TZ");
+  const std::string keptZone = oldZone ? oldZone : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  int64_t now = 1767268800 + 9 * 3600 + 5 * 60;  // 1 January 2026, 21:05 UTC
+  zpSetUnixTimeSource([&now] { return now; });
+  fBackPack->UpdateUI_Slots();
+  TzUI_Label* clock = fBackPack->TimeLabel();
+  EXPECT_EQ(clock->Text(), u"21:05");
+  now += 3 * 3600 + 59;  // past midnight, the seconds not shown
+  EXPECT_EQ(clock->Text(), u"21:05") << "the clock moves only when the slots refresh";
+  fBackPack->UpdateUI_Slots();
+  EXPECT_EQ(clock->Text(), u"00:05");
+  EXPECT_EQ(clock->Left(), 85);
+  EXPECT_EQ(clock->Top(), 555);
+  EXPECT_EQ(clock->Width(), 140);
+  EXPECT_EQ(clock->Height(), 40);
+  zpSetUnixTimeSource({});
+  if (oldZone)
+    setenv("TZ", keptZone.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }

@@ -703,3 +703,26 @@ TEST_F(LevelsTest, SavedPocketsComeBackFromTheFirstOnAndAnUnknownItemClassIsSkip
   EXPECT_EQ(MainInventory(third->Hero())->ItemCount(), 3u);
   EXPECT_NE(HeroOf(third).Pocket(1), nullptr);
 }
+
+TEST_F(LevelsTest, TheHerosDeathLeadsToTheMenuFiveAndThreeSecondsLater) {
+  auto* ground = Begin<TzsTraining>();
+  Frames(1);
+  auto top = [this] { return SceneClassName(*fScenes->Items(fScenes->Count() - 1)); };
+  const TzSceneClass menu = FindSceneClass(u"TzsGameMenu");
+  ground->HeroEntity()->SetHealth(0);
+  const float died = fTime;
+  ASSERT_TRUE(RunUntilSaid(u"Brann: А-а-а-х-х", 1).has_value());
+  EXPECT_TRUE(ground->mShowDeathEffect);
+  RunFor(4.8f);
+  EXPECT_EQ(Find(u"Tilde: Нет! Бранн, нет!!!"), nullptr);
+  EXPECT_NE(ground->NextScene(), menu);
+  const std::optional<float> answer = RunUntilSaid(u"Tilde: Нет! Бранн, нет!!!", 1);
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_NEAR(*answer - died, 5, 2 * kStep);
+  EXPECT_EQ(ground->NextScene(), menu);
+  // Three seconds of fading, then the menu.
+  RunFor(*answer + 2.8f - fTime);
+  EXPECT_EQ(top(), u"TzsTraining");
+  RunFor(0.4f);
+  EXPECT_EQ(top(), u"TzsGameMenu");
+}
