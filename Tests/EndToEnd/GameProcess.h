@@ -42,6 +42,21 @@ class GameFolder {
     fs::remove_all(fDir, ec);
   }
   const fs::path& Dir() const { return fDir; }
+
+  // Turns the shared Media link into a folder of links to the build's files but those aLeaveOut
+  // names, so a run may write or replace them (the texture cache, an archive) for itself alone.
+  template <class F>
+  fs::path UnshareMedia(F aLeaveOut) const {
+    const fs::path media = fDir / "Media";
+    const fs::path real = fs::read_symlink(media);
+    fs::remove(media);
+    fs::create_directory(media);
+    for (const auto& e : fs::directory_iterator(real)) {
+      const std::string name = e.path().filename().string();
+      if (!aLeaveOut(name)) fs::create_symlink(e.path(), media / name);
+    }
+    return media;
+  }
   fs::path Game() const { return fDir / "game"; }
 
   void WriteFile(const std::string& aName, const std::string& aText) const {

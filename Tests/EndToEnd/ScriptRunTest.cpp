@@ -1,13 +1,13 @@
 // The game driven by "-script": bad scripts, "-scene", repeatable frames, pause, subtitles and
 // the demo's parallax, read from the screenshots the runs write.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "GameProcess.h"
+#include "Screenshots.h"
 #include "VorlanPaths.h"
 
 using namespace e2e;
@@ -20,44 +20,13 @@ const char* kScriptSettings =
     "[Render]\r\nWidth=320\r\nHeight=240\r\nFullScreen=0\r\nPostEffects=0\r\n"
     "[System]\r\nLanguage=English\r\n[Game]\r\nShowFPS=0\r\n";
 
-struct Picture {
-  int Width = 0, Height = 0;
-  std::vector<uint8_t> Rgb;
-  const uint8_t* At(int aX, int aY) const { return &Rgb[(static_cast<size_t>(aY) * Width + aX) * 3]; }
-};
-
-std::optional<Picture> ReadPng(const fs::path& aFile) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, aFile.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGB;
-  Picture p;
-  p.Width = static_cast<int>(image.width);
-  p.Height = static_cast<int>(image.height);
-  p.Rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.Rgb.data(), 0, nullptr)) return std::nullopt;
-  return p;
-}
-
 // Pixels whose three channels all exceed aLevel inside a box.
 int BrightPixels(const Picture& aPicture, int aLeft, int aTop, int aRight, int aBottom, int aLevel = 200) {
-  int count = 0;
-  for (int y = aTop; y < aBottom; ++y)
-    for (int x = aLeft; x < aRight; ++x) {
-      const uint8_t* p = aPicture.At(x, y);
-      if (p[0] > aLevel && p[1] > aLevel && p[2] > aLevel) ++count;
-    }
-  return count;
+  return aPicture.Count(aLeft, aTop, aRight, aBottom, [aLevel](Rgb c) { return c.R > aLevel && c.G > aLevel && c.B > aLevel; });
 }
 
 // Pixels that differ by more than a little between two pictures of one size.
-int DifferentPixels(const Picture& a, const Picture& b) {
-  int count = 0;
-  for (size_t i = 0; i + 2 < a.Rgb.size(); i += 3)
-    if (std::abs(a.Rgb[i] - b.Rgb[i]) + std::abs(a.Rgb[i + 1] - b.Rgb[i + 1]) + std::abs(a.Rgb[i + 2] - b.Rgb[i + 2]) > 6)
-      ++count;
-  return count;
-}
+int DifferentPixels(const Picture& a, const Picture& b) { return ChangedPixels(a, b, 0, 0, a.Width, a.Height); }
 
 // Runs the game with aArgs in aFolder until it ends; message boxes reach stderr only because
 // the script asks for it (the test's own sink is switched off).
@@ -79,11 +48,7 @@ RunResult RunScript(GameFolder& aFolder, const std::string& aScript,
   return RunGame(aFolder, args);
 }
 
-Picture Shot(const GameFolder& aFolder, const std::string& aName) {
-  auto p = ReadPng(aFolder.Dir() / aName);
-  EXPECT_TRUE(p.has_value()) << aName << " was not written";
-  return p.value_or(Picture{});
-}
+Picture Shot(const GameFolder& aFolder, const std::string& aName) { return ReadShot(aFolder.Dir() / aName); }
 
 }  // namespace
 
@@ -207,8 +172,8 @@ TEST(ScriptRun, TheGameThemeDrawsItsCursorWhereTheMouseIs) {
   int atLeft = 0, atRight = 0, elsewhere = 0;
   for (int y = 0; y < pa.Height; ++y)
     for (int x = 0; x < pa.Width; ++x) {
-      const uint8_t *p = pa.At(x, y), *q = pb.At(x, y);
-      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 6) continue;
+      const Rgb p = pa.At(x, y), q = pb.At(x, y);
+      if (std::abs(p.R - q.R) + std::abs(p.G - q.G) + std::abs(p.B - q.B) <= 6) continue;
       if (inCell(x, y, 60, 60))
         ++atLeft;
       else if (inCell(x, y, 250, 170))

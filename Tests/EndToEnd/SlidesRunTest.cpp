@@ -2,7 +2,6 @@
 // small slide archive of patterned pictures made here: the bright-in, the subtitles' times,
 // Page Down and skipping, the credits' scroll, and repeatable frames.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "Core/zStreams.h"
 #include "Core/zStrings.h"
 #include "GameProcess.h"
+#include "Screenshots.h"
 #include "Resources/zSFS.h"
 #include "VorlanPaths.h"
 
@@ -29,48 +29,6 @@ std::string Settings(int aWidth, int aHeight) {
   return "[Render]\r\nWidth=" + std::to_string(aWidth) + "\r\nHeight=" + std::to_string(aHeight) +
          "\r\nFullScreen=0\r\nPostEffects=1\r\nAllowTextureCache=0\r\n"
          "[System]\r\nLanguage=Russian\r\n[Game]\r\nShowFPS=0\r\n";
-}
-
-struct Rgb {
-  uint8_t R = 0, G = 0, B = 0;
-};
-
-struct Picture {
-  int Width = 0, Height = 0;
-  std::vector<uint8_t> Rgb;
-  struct Rgb At(int aX, int aY) const {
-    const uint8_t* p = &Rgb[(static_cast<size_t>(aY) * Width + aX) * 3];
-    return {p[0], p[1], p[2]};
-  }
-  // Pixels of a box that aTest accepts.
-  template <class F>
-  int Count(int aLeft, int aTop, int aRight, int aBottom, F aTest) const {
-    int n = 0;
-    for (int y = std::max(aTop, 0); y < std::min(aBottom, Height); ++y)
-      for (int x = std::max(aLeft, 0); x < std::min(aRight, Width); ++x) n += aTest(At(x, y));
-    return n;
-  }
-  double Mean() const {
-    double sum = 0;
-    for (uint8_t v : Rgb) sum += v;
-    return Rgb.empty() ? 0 : sum / Rgb.size();
-  }
-};
-
-Picture ReadShot(const fs::path& aFile) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Picture p;
-  if (!png_image_begin_read_from_file(&image, aFile.c_str())) {
-    ADD_FAILURE() << aFile << " was not written";
-    return p;
-  }
-  image.format = PNG_FORMAT_RGB;
-  p.Width = static_cast<int>(image.width);
-  p.Height = static_cast<int>(image.height);
-  p.Rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, p.Rgb.data(), 0, nullptr)) ADD_FAILURE() << aFile << " unreadable";
-  return p;
 }
 
 // RGB rows of aWidth x aHeight from aPixel(x, y).
@@ -94,14 +52,8 @@ Rgb DesertPixel(int aX, int aY) {
 
 // A game folder whose Media holds the built archives and fonts, but its own "Slide.sfs".
 void UseTestSlides(const GameFolder& aFolder) {
-  const fs::path media = aFolder.Dir() / "Media";
-  const fs::path real = fs::read_symlink(media);
-  fs::remove(media);
-  fs::create_directory(media);
-  for (const auto& e : fs::directory_iterator(real)) {
-    const std::string name = e.path().filename().string();
-    if (name != "Slide.sfs" && !name.starts_with("Textures.")) fs::create_symlink(e.path(), media / name);
-  }
+  const fs::path media =
+      aFolder.UnshareMedia([](const std::string& aName) { return aName == "Slide.sfs" || aName.starts_with("Textures."); });
   TzSFS_Writer writer;
   auto add = [&](const char16_t* aName, const std::vector<uint8_t>& aBytes) {
     TzMemoryStream stream(aBytes);
