@@ -1,9 +1,11 @@
-// Sectors played by scripts in the running game: the training ground fought to the hero's death
-// and left through Escape, and the test items sector's backpack. Every run is made twice and must
-// give the same screenshots byte for byte; the shots are kept in build/screenshots/ to look at.
+// Sectors and menus played by scripts in the running game: the training ground fought to the
+// hero's death and left through Escape, the test items sector's backpack, the start scene, menu
+// and settings pages, and "continue" from a prepared save. Every run is made twice and (but for
+// continue) must give the same screenshots byte for byte; the shots are kept in build/screenshots/ to look at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -197,4 +199,110 @@ TEST(SectorRun, TestItemsBackPackPicksUpPocketsCombinesHealsThrowsDropsAndZoomsA
   };
   EXPECT_GT(paper(zoom), 10000);
   EXPECT_LT(paper(closed), 100);
+}
+
+// The menu at 1024 x 768: its buttons' centres, and the settings window's tabs.
+constexpr int kMenuX = 175, kNewGameY = 413, kContinueY = 443, kSettingsY = 503;
+
+// The texture cache the start scene warms, as the build's runs have left it, taken once: both
+// runs start from the same copy in a Media folder of their own.
+class CacheSnapshot {
+ public:
+  CacheSnapshot() {
+    for (const char* name : {"Textures.cch", "Textures.ctn"}) {
+      std::ifstream f(fs::path(VORLAN_BIN_DIR) / "Media" / name, std::ios::binary);
+      fFiles.emplace_back(name, std::string(std::istreambuf_iterator<char>(f), {}));
+    }
+  }
+  void CopyInto(const GameFolder& aFolder) const {
+    const fs::path media = aFolder.UnshareMedia([](const std::string& aName) { return aName.starts_with("Textures."); });
+    for (const auto& [name, bytes] : fFiles) {
+      std::ofstream f(media / name, std::ios::binary);
+      f << bytes;
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> fFiles;
+};
+
+TEST(MenuRun, StartSceneMenuEverySettingsTabAndNewGameAlikeInTwoRuns) {
+  const std::vector<std::string> tabs{"graphics.png", "controls.png", "game.png", "sound.png", "system.png", "display.png"};
+  const int tabY[] = {203, 277, 351, 424, 499, 569};
+  std::string script = "wait scene TzsInit\nwait 0.5s\nscreenshot init.png\nwait scene TzsGameMenu 30s\nwait 1s\n"
+                       "screenshot menu1.png\nwait 1s\nscreenshot menu2.png\n";
+  script += "click " + std::to_string(kMenuX) + " " + std::to_string(kSettingsY) + "\nwait 1s\n";
+  for (size_t i = 0; i < tabs.size(); ++i)
+    script += "click 152 " + std::to_string(tabY[i]) + "\nwait 0.5s\nscreenshot " + tabs[i] + "\n";
+  script += "click 617 716\nwait 1s\nscreenshot closed.png\n";
+  script += "click " + std::to_string(kMenuX) + " " + std::to_string(kNewGameY) + "\nwait scene TzsI_001 5s\nwait 1s\n"
+            "screenshot comic.png\nquit\n";
+  std::vector<std::string> shots{"init.png", "menu1.png", "menu2.png", "closed.png", "comic.png"};
+  shots.insert(shots.end(), tabs.begin(), tabs.end());
+  SectorRun first, second;
+  const CacheSnapshot cache;
+  for (SectorRun* run : {&first, &second}) {
+    cache.CopyInto(run->Folder);
+    PlayScript(*run, "", script, Settings(1024, 768, false));
+  }
+  ASSERT_EQ(first.Result.ExitCode, 0) << "a scene did not come in time";
+  ExpectSameShots(first, second, shots);
+  KeepShots(first, "menu", shots);
+
+  const Picture init = first.Shot("init.png"), menu1 = first.Shot("menu1.png"), menu2 = first.Shot("menu2.png");
+  const int w = init.Width, h = init.Height;
+  EXPECT_GT(ChangedPixels(init, menu1, 0, 0, w, h), w * h / 4);
+  // The street flickers and it rains: a second later the picture is another.
+  EXPECT_GT(ChangedPixels(menu1, menu2, 350, 0, w, h), 2000);
+  // Each tab shows its own page where the last one was.
+  Picture last = first.Shot(tabs[0]);
+  EXPECT_GT(ChangedPixels(menu2, last, 310, 85, 960, 675), 100000);
+  for (size_t i = 1; i < tabs.size(); ++i) {
+    const Picture page = first.Shot(tabs[i]);
+    EXPECT_GT(ChangedPixels(last, page, 310, 85, 960, 675), 2000) << tabs[i] << " shows the page before it";
+    last = page;
+  }
+  // Closed, the street is back where the page was, and the menu's title as it stood.
+  const Picture closed = first.Shot("closed.png");
+  EXPECT_GT(ChangedPixels(last, closed, 310, 85, 960, 675), 100000);
+  EXPECT_LT(ChangedPixels(menu2, closed, 100, 338, 250, 366), 50);
+  EXPECT_GT(ChangedPixels(menu2, first.Shot("comic.png"), 0, 0, w, h), w * h / 4);
+}
+
+// A save of sector 0002 with the hero at 24 of 60, no damage, no attributes, no items.
+std::string SaveOfHealth24() {
+  std::string bytes{'\x01', '\x00'};
+  auto single = [&bytes](float aValue) {
+    char b[4];
+    std::memcpy(b, &aValue, 4);  // little-endian, as the machine
+    bytes.append(b, 4);
+  };
+  single(24);
+  single(60);
+  bytes.append(10 * 10, '\0');  // ten damages, 80-bit zeros
+  bytes.append(4 * 4, '\0');    // no attributes text; no pocket, main or influence items
+  return bytes;
+}
+
+TEST(MenuRun, ContinueGoesToTheLastSectorWithTheSavedHealthOnTheBar) {
+  const std::string script = "wait scene TzsGameMenu 30s\nwait 1s\nclick " + std::to_string(kMenuX) + " " +
+                             std::to_string(kContinueY) + "\nwait scene TzsS_0002 5s\nwait 1s\nscreenshot sector.png\nquit\n";
+  SectorRun first, second;
+  const CacheSnapshot cache;
+  for (SectorRun* run : {&first, &second}) {
+    cache.CopyInto(run->Folder);
+    fs::create_directories(run->Folder.Dir() / "Save");
+    run->Folder.WriteFile("Save/0002.sav", SaveOfHealth24());
+    PlayScript(*run, "", script, Settings(1024, 768, false) + "[GameStatus]\r\nLastSector=0002\r\n");
+  }
+  ASSERT_EQ(first.Result.ExitCode, 0) << "the sector did not start";
+  // Not compared byte for byte yet: sector 0002 reached through the menu does not draw the same
+  // frame in two runs (open).
+  KeepShots(first, "menu", {"sector.png"});
+  EXPECT_TRUE(first.Folder.LogHas("Sector started: 0002"));
+  // 40 % of the full bar (290 lit pixels of the row at 60 of 60). Sector 0001 would not do: its
+  // story hurts the hero at the start.
+  const int bar = LifeBarPixels(first.Shot("sector.png"));
+  EXPECT_GT(bar, 95);
+  EXPECT_LT(bar, 140);
 }
