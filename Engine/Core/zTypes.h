@@ -1,6 +1,7 @@
 // Shared value types of the engine: strings, geometry, colours, callbacks, the engine error.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -36,6 +37,10 @@ struct TzColor3f {
 struct TzColor4f {
   float R = 0, G = 0, B = 0, A = 0;
 };
+// Channel by channel: a tint applied to a colour.
+inline TzColor4f operator*(const TzColor4f& a, const TzColor4f& b) {
+  return {a.R * b.R, a.G * b.G, a.B * b.B, a.A * b.A};
+}
 struct TzColor4b {
   uint8_t R = 0, G = 0, B = 0, A = 0;
 };
@@ -51,6 +56,12 @@ using TzArrayOfQuad = std::vector<TzQuad>;
 struct TzRect4f {
   float Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
+
+// Layouts divide by sizes that can be zero: a rectangle with NaN or infinite edges is not drawn.
+inline bool IsFinite(const TzRect4f& aRect) {
+  return std::isfinite(aRect.Left) && std::isfinite(aRect.Top) && std::isfinite(aRect.Right) &&
+         std::isfinite(aRect.Bottom);
+}
 
 inline TzRect4f Rect4f(float aLeft, float aTop, float aWidth, float aHeight) {
   return {aLeft, aTop, aLeft + aWidth, aTop + aHeight};

@@ -24,6 +24,16 @@ TzString FileNameOfTextureName(const TzString& aName) {
 
 }  // namespace
 
+TzString WithTextureFlags(const TzString& aName, const TzString& aFlags) {
+  const size_t p = aName.rfind(u'#');
+  TzString flags = p == TzString::npos ? TzString() : aName.substr(p + 1);
+  std::erase_if(flags, [&](char16_t c) {
+    const char16_t upper = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    return aFlags.find(upper) != TzString::npos;
+  });
+  return FileNameOfTextureName(aName) + u"#" + flags + aFlags;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TzTexture
 

@@ -184,6 +184,10 @@ struct TzPostEffectsSettings {
         BloomBackgroundReducing = 0, GeneralBlur = 0, Noise = 0, ChromaticAberration = 0;
 };
 
+// The texture name with the flag letters aFlags (upper case) forced on: "name#flags" -> "name#" +
+// flags without those letters in either case + aFlags.
+TzString WithTextureFlags(const TzString& aName, const TzString& aFlags);
+
 // One image on the graphics card, shared by name through the renderer's registry and counted.
 class TzTexture {
  public:

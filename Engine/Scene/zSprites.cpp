@@ -14,8 +14,6 @@ namespace {
 
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 
-TzColor4f Mul(const TzColor4f& a, const TzColor4f& b) { return {a.R * b.R, a.G * b.G, a.B * b.B, a.A * b.A}; }
-
 // The whole part of a non-negative frame position or ratio, as a frame number.
 int64_t WholePart(double aValue) { return ClampRound(std::trunc(aValue), 0, 0x7FFFFFFF); }
 
@@ -223,18 +221,12 @@ void TzBoxedSprite::ApplyLifeTimeLight() {
   if (InSet(mLifeTimeEffect, lteLightIntensivity) && mLightSource) mLightSource->LightColor.A = fLifeTimeEffect;
 }
 
-TzColor4f TzBoxedSprite::DrawColor() const { return Mul(mColor, mMulColor); }
+TzColor4f TzBoxedSprite::DrawColor() const { return mColor * mMulColor; }
 
 // ---------------------------------------------------------------------------------------------
 // TzCustomTextureSprite
 
-TzString NormalMapName(const TzString& aName) {
-  const size_t hash = aName.rfind(u'#');
-  TzString name = hash == TzString::npos ? aName : aName.substr(0, hash);
-  TzString flags = hash == TzString::npos ? TzString() : aName.substr(hash + 1);
-  std::erase_if(flags, [](char16_t c) { return c == u'N' || c == u'n'; });
-  return name + u"#" + flags + u"N";
-}
+TzString NormalMapName(const TzString& aName) { return WithTextureFlags(aName, u"N"); }
 
 namespace {
 
@@ -496,7 +488,7 @@ void TzRect4fSprite::Draw(float) {
   r.Color = DrawColor();
   r.Options = mOptions;
   r.BorderWidth = mBorderWidth;
-  r.BorderColor = Mul(mMulColor, mBorderColor);
+  r.BorderColor = mMulColor * mBorderColor;
   gRender->DrawRect();
 }
 

@@ -164,8 +164,7 @@ bool TzUI_Control::HandleEvent(TzUI_EventKind aKind, void* aParams) {
 void TzUI_Control::Paint() {
   const TzRect4f w = GetWindowRect();
   const TzRect4f rect{std::trunc(w.Left), std::trunc(w.Top), std::trunc(w.Right), std::trunc(w.Bottom)};
-  const bool trim = TrimArea() && gRender && std::isfinite(rect.Left) && std::isfinite(rect.Top) &&
-                    std::isfinite(rect.Right) && std::isfinite(rect.Bottom);
+  const bool trim = TrimArea() && gRender && IsFinite(rect);
   // The clipping box counts rows from the window's bottom edge, the UI from its top.
   if (trim)
     gRender->LockScreenRegion(static_cast<int32_t>(rect.Left), gRender->Height() - static_cast<int32_t>(rect.Bottom),

@@ -108,11 +108,8 @@ constexpr TzColor4f kGaugeBack{0.10f, 0.12f, 0.16f, 0.9f}, kGaugeBorder{0.50f, 0
     kGaugeBar{0.90f, 0.60f, 0.25f, 0.95f};
 
 void LoadRect(TzUI_Image* aImage, const TzColor4f& aFill, const TzColor4f& aBorder, float aBorderWidth) {
-  if (auto* rect = dynamic_cast<TzUI_GeometryRectSkin*>(aImage->LoadAsCustom(SkinClassOf<TzUI_GeometryRectSkin>()))) {
-    rect->SetColor(aFill);
-    rect->SetBorderColor(aBorder);
-    rect->SetBorderWidth(aBorderWidth);
-  }
+  if (auto* rect = dynamic_cast<TzUI_GeometryRectSkin*>(aImage->LoadAsCustom(SkinClassOf<TzUI_GeometryRectSkin>())))
+    rect->SetLook(aFill, aBorder, aBorderWidth);
 }
 
 }  // namespace
@@ -163,11 +160,7 @@ TzUI_AnimImageMouseCursor::~TzUI_AnimImageMouseCursor() {
 
 void TzUI_AnimImageMouseCursor::SetImage(const TzString& aImage, int32_t aFrameWidth, int32_t aFrameHeight,
                                          float aSpeed, bool aLooped) {
-  const size_t p = aImage.rfind(u'#');
-  const TzString name = p == TzString::npos ? aImage : aImage.substr(0, p);
-  TzString flags = p == TzString::npos ? TzString() : aImage.substr(p + 1);
-  std::erase_if(flags, [](char16_t c) { return c == u'P' || c == u'p' || c == u'C' || c == u'c' || c == u'S' || c == u's'; });
-  SetTexture(gRender ? gRender->LoadTexture(name + u"#" + flags + u"PCS") : nullptr, aFrameWidth, aFrameHeight,
+  SetTexture(gRender ? gRender->LoadTexture(WithTextureFlags(aImage, u"PCS")) : nullptr, aFrameWidth, aFrameHeight,
              aSpeed, aLooped);
 }
 

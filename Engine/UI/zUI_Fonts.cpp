@@ -20,10 +20,6 @@ int32_t NextPowerOfTwo(int64_t aValue) {
   return static_cast<int32_t>(std::min<int64_t>(p, INT32_MAX / 2 + 1));
 }
 
-bool FiniteRect(const TzRect4f& r) {
-  return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom);
-}
-
 bool Inked(const TCharDesc& aDesc) { return aDesc.Metrics.BlackBoxX > 0 && aDesc.Metrics.BlackBoxY > 0; }
 
 }  // namespace
@@ -300,9 +296,9 @@ void TzUI_FontContainer::DrawText(const TzString& aStr, const TzColor4f* aColor,
                                   const TzRect4f* aClipRect, uint32_t aFlags, const TOnPlaceTextChar& aOnPlaceTextChar) {
   const bool measure = aFlags & DT_CALCRECT;
   const TzRect4f textRect = aTextRect;
-  if (measure) aTextRect = FiniteRect(textRect) ? TzRect4f{textRect.Left, textRect.Top, textRect.Left, textRect.Top}
+  if (measure) aTextRect = IsFinite(textRect) ? TzRect4f{textRect.Left, textRect.Top, textRect.Left, textRect.Top}
                                                 : TzRect4f{};
-  if (aStr.empty() || !FiniteRect(textRect)) return;
+  if (aStr.empty() || !IsFinite(textRect)) return;
   RegisterAlphabet(aStr);
   const bool draw = aColor && !measure && gRender;
 
@@ -320,7 +316,7 @@ void TzUI_FontContainer::DrawText(const TzString& aStr, const TzColor4f* aColor,
                       : textRect;
       clipping = true;
     }
-    if (clipping && (!FiniteRect(clip) || clip.Right - clip.Left <= 0 || clip.Bottom - clip.Top <= 0)) return;
+    if (clipping && (!IsFinite(clip) || clip.Right - clip.Left <= 0 || clip.Bottom - clip.Top <= 0)) return;
   }
   if (draw) BeginQuads(*aColor, aStr.size());
 

@@ -47,11 +47,8 @@ TzUI_Skin* TzUI_SkinControlState::CreateCustom(const TzUI_SkinClass& aSkinClass)
 }
 
 void TzUI_SkinControlState::CreateRect(const TzColor4f& aColor, const TzColor4f& aBorderColor, float aBorderWidth) {
-  auto* rect = dynamic_cast<TzUI_GeometryRectSkin*>(CreateCustom(SkinClassOf<TzUI_GeometryRectSkin>()));
-  if (!rect) return;
-  rect->SetColor(aColor);
-  rect->SetBorderColor(aBorderColor);
-  rect->SetBorderWidth(aBorderWidth);
+  if (auto* rect = dynamic_cast<TzUI_GeometryRectSkin*>(CreateCustom(SkinClassOf<TzUI_GeometryRectSkin>())))
+    rect->SetLook(aColor, aBorderColor, aBorderWidth);
 }
 
 void TzUI_SkinControlState::OffsetDrawRect(float aOffsetLeft, float aOffsetTop, float aOffsetRight,
@@ -64,7 +61,7 @@ void TzUI_SkinControlState::OffsetDrawRect(float aOffsetLeft, float aOffsetTop, 
 
 void TzUI_SkinControlState::Draw(const TzRect4f& aRect, const TzColor4f& aColor) const {
   if (!fSkin) return;
-  const TzColor4f color{aColor.R * fColor.R, aColor.G * fColor.G, aColor.B * fColor.B, aColor.A * fColor.A};
+  const TzColor4f color = aColor * fColor;
   if (!(color.A > 0)) return;
   const TzRect4f rect{aRect.Left + fOffsetLeft, aRect.Top + fOffsetTop, aRect.Right - fOffsetRight,
                       aRect.Bottom - fOffsetBottom};
@@ -290,6 +287,12 @@ void TzUI_SpeedButton::DoCreate() {
   fImage->ApplyMargins(3, 3, 3, 3);
 }
 
+void TzUI_SpeedButton::UseImageSize() {
+  fImage->SetAlign(alNone);
+  fImage->SetAnchors(0);
+  fImage->SetAutoSize(true);
+}
+
 void TzUI_ToolButton::DoCreate() {
   TzUI_CustomButton::DoCreate();
   fDownFrame = AddState(u"DownFrame");
@@ -396,11 +399,15 @@ void TzUI_CustomWindow::UpdateState() {
     SetCurrentState(fNormalState);
 }
 
-void TzUI_CustomWindow::ApplyFontSettings(const TzColor4f& aFontColor, TFontStyles aFontStyles, float aFontSize) {
-  fCaption->SetColor(aFontColor);
-  fCaption->Font().SetStyle(aFontStyles);
+void ApplyStateFont(TzUI_Label& aLabel, const TzColor4f& aFontColor, TFontStyles aFontStyles, float aFontSize) {
+  aLabel.SetColor(aFontColor);
+  aLabel.Font().SetStyle(aFontStyles);
   // nearbyint rounds halves to even in the default rounding mode.
-  if (aFontSize > 0) fCaption->Font().SetHeight(ClampRoundInt(std::nearbyint(aFontSize)));
+  if (aFontSize > 0) aLabel.Font().SetHeight(ClampRoundInt(std::nearbyint(aFontSize)));
+}
+
+void TzUI_CustomWindow::ApplyFontSettings(const TzColor4f& aFontColor, TFontStyles aFontStyles, float aFontSize) {
+  ApplyStateFont(*fCaption, aFontColor, aFontStyles, aFontSize);
 }
 
 void TzUI_CustomWindow::OnCloseClick(void* aSender) {
@@ -418,9 +425,7 @@ void TzUI_CustomScrollBar::DoCreate() {
     auto* button = TzUI_Object::Create<TzUI_SpeedButton>(this);
     button->AddFlags(SetOf16({ofRepeatClicking}));
     button->SetOnClick([this, aDirection](void*) { SetPosition(GetPosition() + aDirection * mSmallChange); });
-    button->Image()->SetAlign(alNone);
-    button->Image()->SetAnchors(0);
-    button->Image()->SetAutoSize(true);
+    button->UseImageSize();
     return button;
   };
   fButtonUp = makeButton(-1);

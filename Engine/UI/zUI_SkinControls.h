@@ -112,6 +112,10 @@ class TzUI_SkinControl : public TzUI_Control {
   TzUI_SkinControlFlags fSkinFlags = (1u << scfDrawStateAnimation) | (1u << scfSolidStatesTransitions);
 };
 
+// A state's font on a text label (a window's caption, an edit's text): sizes round to whole
+// points, 0 and below keep the label's height.
+void ApplyStateFont(TzUI_Label& aLabel, const TzColor4f& aFontColor, TFontStyles aFontStyles, float aFontSize);
+
 // A skinned rectangle: "Normal" while enabled, else "Disable".
 class TzUI_CustomPanel : public TzUI_SkinControl {
  public:
@@ -231,6 +235,9 @@ class TzUI_IconButton : public TzUI_Button {
 class TzUI_SpeedButton : public TzUI_CustomButton {
  public:
   TzUI_Image* Image() const { return fImage; }
+  // The picture keeps its own size, placed by the owner, instead of filling the button (the arrows
+  // of scroll bars and combos).
+  void UseImageSize();
 
  protected:
   void DoCreate() override;

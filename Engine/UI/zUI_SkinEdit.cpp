@@ -107,9 +107,7 @@ void TzUI_Edit::UpdateState() {
 }
 
 void TzUI_Edit::ApplyFontSettings(const TzColor4f& aFontColor, TFontStyles aFontStyles, float aFontSize) {
-  fEditText->SetColor(aFontColor);
-  fEditText->Font().SetStyle(aFontStyles);
-  if (aFontSize > 0) fEditText->Font().SetHeight(ClampRoundInt(std::nearbyint(aFontSize)));
+  ApplyStateFont(*fEditText, aFontColor, aFontStyles, aFontSize);
 }
 
 bool TzUI_Edit::DoKeyChar(char16_t aChar) {
@@ -182,9 +180,7 @@ void TzUI_ComboEdit::DoCreate() {
   fButtonCombo = TzUI_Object::Create<TzUI_SpeedButton>(this);
   fButtonCombo->SetOnClick([this](void*) { DropDown(); });
   fButtonCombo->SetWidth(20);
-  fButtonCombo->Image()->SetAlign(alNone);
-  fButtonCombo->Image()->SetAnchors(0);
-  fButtonCombo->Image()->SetAutoSize(true);
+  fButtonCombo->UseImageSize();
   DoResize();
 }
 

@@ -16,12 +16,6 @@ TzRect4f_ RenderRect(const TzRect4f& aRect) {
   return r;
 }
 
-TzColor4f Mul(const TzColor4f& a, const TzColor4f& b) { return {a.R * b.R, a.G * b.G, a.B * b.B, a.A * b.A}; }
-
-bool Finite(const TzRect4f& aRect) {
-  return std::isfinite(aRect.Left) && std::isfinite(aRect.Top) && std::isfinite(aRect.Right) &&
-         std::isfinite(aRect.Bottom);
-}
 
 // Draws the rectangle skin look with the default colours; what stands in for a missing picture.
 void DrawGeometryRect(const TzRect4f& aBounds, const TzColor4f& aColor, const TzColor4f& aFill,
@@ -31,22 +25,16 @@ void DrawGeometryRect(const TzRect4f& aBounds, const TzColor4f& aColor, const Tz
   auto& d = gRender->mRenderDrawRect;
   d.Dst = RenderRect(aBounds);
   d.Angle = 0;
-  d.Color = Mul(aColor, aFill);
+  d.Color = aColor * aFill;
   d.BorderWidth = aBorderWidth;
-  d.BorderColor = Mul(aColor, aBorder);
+  d.BorderColor = aColor * aBorder;
   d.Options = 0;
   gRender->DrawRect();
 }
 
 }  // namespace
 
-TzString UIImageName(const TzString& aFileName) {
-  const size_t p = aFileName.rfind(u'#');
-  const TzString name = p == TzString::npos ? aFileName : aFileName.substr(0, p);
-  TzString flags = p == TzString::npos ? TzString() : aFileName.substr(p + 1);
-  std::erase_if(flags, [](char16_t c) { return c == u'C' || c == u'c' || c == u'S' || c == u's' || c == u'L' || c == u'l'; });
-  return name + u"#" + flags + u"CSL";
-}
+TzString UIImageName(const TzString& aFileName) { return WithTextureFlags(aFileName, u"CSL"); }
 
 // ---------------------------------------------------------------------------------------------
 // TzUI_Frame
@@ -123,7 +111,7 @@ void TzUI_TextureSkin::DrawPlaceholder(const TzRect4f& aBounds, const TzColor4f&
 }
 
 void TzUI_TextureSkin::DrawRect(const TzRect4f& aControlBounds, const TzColor4f& aColor) {
-  if (!Finite(aControlBounds)) return;
+  if (!IsFinite(aControlBounds)) return;
   if (fFrames.size() != 1 && fFrames.size() != 10) return;
   if (fFrames[0]->Empty()) {
     // Controls stay visible before their art exists.
@@ -165,15 +153,15 @@ void TzUI_GeometryShapeSkin::DrawFrame(const TzRect4f& aControlBounds, const TzC
 }
 
 void TzUI_GeometryRectSkin::DrawRect(const TzRect4f& aControlBounds, const TzColor4f& aColor) {
-  if (!Finite(aControlBounds)) return;
+  if (!IsFinite(aControlBounds)) return;
   DrawGeometryRect(aControlBounds, aColor, fColor, fBorderColor, fBorderWidth);
 }
 
 void TzUI_GeometryEllipseSkin::DrawRect(const TzRect4f& aControlBounds, const TzColor4f& aColor) {
-  if (!gRender || !Finite(aControlBounds)) return;
+  if (!gRender || !IsFinite(aControlBounds)) return;
   gRender->Setup(nullptr, nullptr, bmAlpha, stDefault);
   auto& e = gRender->mRenderDrawEllipse;
-  e.Color = Mul(aColor, fColor);
+  e.Color = aColor * fColor;
   e.CenterPoint = {(aControlBounds.Left + aControlBounds.Right) / 2, (aControlBounds.Top + aControlBounds.Bottom) / 2};
   e.Radius = {(aControlBounds.Right - aControlBounds.Left) / 2, (aControlBounds.Bottom - aControlBounds.Top) / 2};
   e.Angle = 0;

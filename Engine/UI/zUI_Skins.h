@@ -102,6 +102,11 @@ class TzUI_GeometryShapeSkin : public TzUI_Skin {
   void SetBorderWidth(float aValue) { fBorderWidth = aValue; }
   const TzColor4f& Color() const { return fColor; }
   void SetColor(const TzColor4f& aValue) { fColor = aValue; }
+  void SetLook(const TzColor4f& aColor, const TzColor4f& aBorderColor, float aBorderWidth) {
+    fColor = aColor;
+    fBorderColor = aBorderColor;
+    fBorderWidth = aBorderWidth;
+  }
 
  protected:
   TzColor4f fBorderColor{1, 1, 1, 1};

@@ -124,6 +124,16 @@ TzUI_Label* HintLabel(TzUI_Object* aHint, const TzString& aName) {
   return label;
 }
 
+// How long a control fades in and out; 0: it shows and hides at once.
+float FadeTimeOf(TzUI_Object* aControl) {
+  if (dynamic_cast<TzUI_FadeAnimationImage*>(aControl)) return 1.5f;
+  if (dynamic_cast<TzUI_Modality*>(aControl)) return 0.5f;
+  if (dynamic_cast<TzUI_PopupMenu*>(aControl) || dynamic_cast<TzUI_CustomWindow*>(aControl) ||
+      dynamic_cast<TzUI_Hint*>(aControl))
+    return 0.3f;
+  return 0;
+}
+
 }  // namespace
 
 // ---- Key-binding field ----------------------------------------------------------------------
@@ -275,10 +285,8 @@ void TzgTheme::ApplyToControl(TzUI_Object* aControl) {
     edit->SetSkinFlags(kAllSkinFlags);
     edit->SetCursor(u"Edit");
   } else if (auto* caret = dynamic_cast<TzUI_Caret*>(aControl)) {
-    if (auto* rect = dynamic_cast<TzUI_GeometryRectSkin*>(caret->LoadAsCustom(SkinClassOf<TzUI_GeometryRectSkin>()))) {
-      rect->SetColor({1, 1, 1, 0.5f});
-      rect->SetBorderWidth(0);
-    }
+    if (auto* rect = dynamic_cast<TzUI_GeometryRectSkin*>(caret->LoadAsCustom(SkinClassOf<TzUI_GeometryRectSkin>())))
+      rect->SetLook({1, 1, 1, 0.5f}, {}, 0);
     caret->SetBounds(TzRect4f{0, 0, 2, 20});
   } else if (auto* checkBox = dynamic_cast<TzUI_CheckBox*>(aControl)) {
     for (TzUI_SkinControlState* s : {checkBox->NormalState(), checkBox->ActiveState(), checkBox->PressedState(),
@@ -406,27 +414,14 @@ bool TzgTheme::AnimateControlShowing(TzUI_Object* aControl, const TzCallbackObj&
     AnimateBlinking(aControl, kCaretBlinksPerSecond);
     return false;
   }
-  float time = 0, delay = 0;
-  if (dynamic_cast<TzUI_FadeAnimationImage*>(aControl))
-    time = 1.5f, delay = 1;
-  else if (dynamic_cast<TzUI_Modality*>(aControl))
-    time = 0.5f;
-  else if (dynamic_cast<TzUI_PopupMenu*>(aControl) || dynamic_cast<TzUI_CustomWindow*>(aControl) ||
-           dynamic_cast<TzUI_Hint*>(aControl))
-    time = 0.3f;
+  const float time = FadeTimeOf(aControl);
+  const float delay = dynamic_cast<TzUI_FadeAnimationImage*>(aControl) ? 1.0f : 0.0f;
   return time > 0 && AnimateFadeIn(aControl, time, delay, aFinishCallback) != nullptr;
 }
 
 bool TzgTheme::AnimateControlHiding(TzUI_Object* aControl, const TzCallbackObj& aFinishCallback) {
   if (aControl->HasFlag(ofCloseModalityOnDestroy)) return false;
-  float time = 0;
-  if (dynamic_cast<TzUI_FadeAnimationImage*>(aControl))
-    time = 1.5f;
-  else if (dynamic_cast<TzUI_Modality*>(aControl))
-    time = 0.5f;
-  else if (dynamic_cast<TzUI_PopupMenu*>(aControl) || dynamic_cast<TzUI_CustomWindow*>(aControl) ||
-           dynamic_cast<TzUI_Hint*>(aControl))
-    time = 0.3f;
+  const float time = FadeTimeOf(aControl);
   return time > 0 && AnimateFadeOut(aControl, time, 0, aFinishCallback) != nullptr;
 }
 
@@ -438,14 +433,12 @@ void TzgTheme::EventNotify(TzUI_EventSource* aSender, TzUI_ThemeEventType aEvent
 }
 
 void TzgTheme::DrawModalityDelimiter(TzUI_Modality* aModality) {
-  const TzColor4f& e = aModality->mModalityEffectColor;
-  const TzColor4f& m = aModality->Color();
-  const TzColor4f c{e.R * m.R, e.G * m.G, e.B * m.B, e.A * m.A};
+  const TzColor4f c = aModality->mModalityEffectColor * aModality->Color();
   if (!gRender || !(c.A >= 0.01f)) return;
   TzRenderShadingSettings& s = gRender->mShadingSettings;
   s.BlurValue = 1;
   s.LockDisp = true;
-  s.PostEffectsColorAlpha = m.A;
+  s.PostEffectsColorAlpha = aModality->Color().A;
   FillClientArea(c);
   s.LockDisp = false;
   s.BlurValue = 0;

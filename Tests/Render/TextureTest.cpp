@@ -52,6 +52,20 @@ TEST(TextureFlags, LettersAfterTheLastHash) {
   }
 }
 
+TEST(TextureFlags, ForcedLettersReplaceTheirOwnInEitherCaseAndKeepTheRest) {
+  const struct {
+    const char *Name, *Forced, *Expected;
+  } cases[] = {
+      {"UI:a.png", "CSL", "UI:a.png#CSL"},
+      {"UI:a.png#", "CSL", "UI:a.png#CSL"},
+      {"UI:a.png#8cP", "CSL", "UI:a.png#8PCSL"},
+      {"UI:a.png#NLn", "N", "UI:a.png#LN"},
+      {"UI:a#8.png#4", "N", "UI:a#8.png#4N"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ToUtf8(WithTextureFlags(FromUtf8(c.Name), FromUtf8(c.Forced))), c.Expected) << c.Name;
+}
+
 TEST(TextureFlags, SettingLimitsTheFilter) {
   const TzTextureFilter all[] = {tfPoint, tfLinear, tfMipmap};
   for (auto wanted : all) {
