@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <limits>
 #include <new>
@@ -37,9 +38,19 @@ void* operator new(size_t aSize) {
   if (void* p = std::malloc(aSize ? aSize : 1)) return p;
   throw std::bad_alloc();
 }
+// The library's temporary buffers take the nothrow form and give back through the sized delete:
+// both must come from the same allocator as the others.
+void* operator new(size_t aSize, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(aSize);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 // Not inlined: the compiler would take free() after operator new for a mismatch.
 __attribute__((noinline)) void operator delete(void* aPointer) noexcept { std::free(aPointer); }
 __attribute__((noinline)) void operator delete(void* aPointer, size_t) noexcept { std::free(aPointer); }
+__attribute__((noinline)) void operator delete(void* aPointer, const std::nothrow_t&) noexcept { std::free(aPointer); }
 
 namespace {
 
