@@ -401,7 +401,10 @@ void TzEntity::UpdatePositionFromBody() {
 
 void TzEntity::UpdateBodyFromPosition() {
   UpdateSpriteFromPosition();
-  if (fMainBody) fMainBody->SetTransform(b2Vec2(fPosition.X, fPosition.Y), fAngle / kDegPerRad);
+  if (!fMainBody) return;
+  fMainBody->SetTransform(b2Vec2(fPosition.X, fPosition.Y), fAngle / kDegPerRad);
+  // A body put to sleep where it rested would hang where it is placed.
+  fMainBody->SetAwake(true);
 }
 
 void TzEntity::UpdateForegroundStencil() {

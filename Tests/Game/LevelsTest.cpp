@@ -558,33 +558,48 @@ TEST_F(LevelsTest, Sector0003WaterIsLiveUnlessTheTransformerWasSwitchedOffAgainI
   }
 }
 
-// Sector 0003 with the real archives, so that the hero's and the robot's sheets play their
-// frames: the hero puts the robot down short of the lighter fluid hidden by the barrel, the
+// Sectors with the real archives, so that the characters' sheets play their frames, on a fixed
+// clock that the frames move on.
+class LevelsWithMedia : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fMedia.Start()) << "the driver lacks what the renderer needs";
+    TzStdScene::SetThemeClass(ThemeClassOf<TzgTheme>());
+    RegisterGameScenes();
+    RegisterGameItems();
+    zpSetPerformanceCounterSource([this] { return fClockMs; }, 1000);
+    fScenes = std::make_unique<TzScenes>();
+  }
+  void TearDown() override {
+    fScenes.reset();
+    SetLogSink({});
+    zpSetPerformanceCounterSource({});
+    TzStdScene::SetThemeClass({});
+  }
+  void Frame() {
+    fScenes->Update(kStep);
+    fClockMs += static_cast<int64_t>(std::lround(kStep * 1000));
+  }
+
+  TestMediaRender fMedia;
+  int64_t fClockMs = 1000000;
+  std::unique_ptr<TzScenes> fScenes;
+};
+
+// Sector 0003: the hero puts the robot down short of the lighter fluid hidden by the barrel, the
 // robot walks to it, searches and says what it found.
-TEST(LevelsWithMedia, Sector0003RobotPutDownNearTheHiddenFluidFindsIt) {
-  TestMediaRender media;
-  ASSERT_TRUE(media.Start()) << "the driver lacks what the renderer needs";
-  TzStdScene::SetThemeClass(ThemeClassOf<TzgTheme>());
-  RegisterGameScenes();
-  RegisterGameItems();
-  int64_t clockMs = 1000000;
-  zpSetPerformanceCounterSource([&clockMs] { return clockMs; }, 1000);
+TEST_F(LevelsWithMedia, Sector0003RobotPutDownNearTheHiddenFluidFindsIt) {
   std::vector<TzString> said;
   SetLogSink([&said](const TzString& aText) {
     if (aText.rfind(u"Dialog ", 0) == 0) said.push_back(aText.substr(7));
   });
-  auto scenes = std::make_unique<TzScenes>();
-  auto* s = scenes->New<TzsS_0003>();
-  auto frame = [&] {
-    scenes->Update(kStep);
-    clockMs += static_cast<int64_t>(std::lround(kStep * 1000));
-  };
-  frame();
+  auto* s = fScenes->New<TzsS_0003>();
+  Frame();
   const TzPoint2f spot = Sector0003Layout().Spot(u"gasoline_hidden");
   TzHero& hero = *s->Hero();
   hero.SetPosition({spot.X + 3, 3.5f});
   hero.TurnLeft();
-  for (int i = 0; i < 20; ++i) frame();
+  for (int i = 0; i < 20; ++i) Frame();
   TzInventory* heroMain = MainInventory(&hero);
   ASSERT_NE(heroMain, nullptr);
   heroMain->Add(InventoryItemClass<TzII_Robot_01>(), 1, -1)->DoUseMode(uiUse);
@@ -593,7 +608,7 @@ TEST(LevelsWithMedia, Sector0003RobotPutDownNearTheHiddenFluidFindsIt) {
   TzRobot* robot = nullptr;
   bool found = false, searched = false;
   for (float t = 0; t < 30 && !(found && searched); t += kStep) {
-    frame();
+    Frame();
     // The pilgrims the left bank calls are not this test's concern.
     for (const auto& child : s->World()->Items())
       if (auto* p = dynamic_cast<TzPiligrim*>(child.get()); p && !p->Dead()) p->HealthDamage(1e6L);
@@ -609,11 +624,6 @@ TEST(LevelsWithMedia, Sector0003RobotPutDownNearTheHiddenFluidFindsIt) {
   ASSERT_NE(robotMain, nullptr);
   ASSERT_EQ(robotMain->ItemCount(), 1u);
   EXPECT_TRUE(InventoryItemClass<TzII_Gasoline_01>().IsExactly(robotMain->Item(0)));
-
-  scenes.reset();
-  SetLogSink({});
-  zpSetPerformanceCounterSource({});
-  TzStdScene::SetThemeClass({});
 }
 
 TEST_F(LevelsTest, AnExitWithANextSceneSavesForItThenFadesIntoIt) {
@@ -725,4 +735,38 @@ TEST_F(LevelsTest, TheHerosDeathLeadsToTheMenuFiveAndThreeSecondsLater) {
   EXPECT_EQ(top(), u"TzsTraining");
   RunFor(0.4f);
   EXPECT_EQ(top(), u"TzsGameMenu");
+}
+
+// Sector 0001 can only go on once Tilde finds the hero in the band above the street (the climb
+// area, 0 to 2 in height). With the real sheets and bodies: a jump from the street stays below
+// it, while the high ledge, or a jump from the low ledge or the crate, reaches it.
+TEST_F(LevelsWithMedia, Sector0001ClimbAreaIsReachedFromTheLedgesAndTheCrateButNotFromTheStreet) {
+  auto* s = fScenes->New<TzsS_0001>();
+  Frame();
+  const TzPoint2f centre = Sector0001Layout().Spot(u"climb_trigger");
+  const float top = centre.Y - 1, bottom = centre.Y + 1;
+  const struct {
+    const char* Where;
+    float X;
+    bool RestsInside, JumpReaches;
+  } cases[] = {
+      {"street", 6, false, false},
+      {"low ledge", -0.6f, false, true},
+      {"high ledge", 1.9f, true, true},
+      {"crate", 4, false, true},
+  };
+  TzHero& hero = *s->Hero();
+  for (const auto& c : cases) {
+    hero.SetPosition({c.X, centre.Y});
+    for (int i = 0; i < 40; ++i) Frame();
+    const float rest = hero.Position().Y;
+    hero.BodyJump(0, -7);
+    float highest = rest;
+    for (int i = 0; i < 30; ++i) {
+      Frame();
+      highest = std::min(highest, hero.Position().Y);
+    }
+    EXPECT_EQ(top <= rest && rest <= bottom, c.RestsInside) << c.Where << " rests at " << rest;
+    EXPECT_EQ(top <= highest && highest <= bottom, c.JumpReaches) << c.Where << " jumps to " << highest;
+  }
 }

@@ -555,3 +555,13 @@ TEST(Entity, TriggerActionMayAddOrClearActions) {
   t->Fire();  // nothing left
   EXPECT_EQ(added, 0);
 }
+
+TEST(Entity, ABodyAsleepWhereItRestedFallsWhenPlacedInTheAir) {
+  WorldFixture w;
+  auto* crate = w.Add<Crate>(0, 0);
+  w.Run(300);  // rests on the floor long enough to fall asleep
+  const float rest = crate->Position().Y;
+  crate->SetPosition({0, rest - 3});
+  w.Run(100);
+  EXPECT_GT(crate->Position().Y, rest - 2) << "hangs where it was put";
+}
