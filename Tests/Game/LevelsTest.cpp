@@ -44,6 +44,15 @@ namespace {
 
 constexpr float kStep = 0.05f;
 
+// A game status filing its saves in a folder of its own, the current one while it lives.
+struct FolderGameStatus {
+  TempDir Dir;
+  TzIniFile Settings{Dir.File("zSettings.ini")};
+  TzgGameStatus Status{Dir.Dir() + u"Save/", Settings};
+  FolderGameStatus() { gGameStatus = &Status; }
+  ~FolderGameStatus() { gGameStatus = nullptr; }
+};
+
 void ExpectNear(std::optional<float> aTime, float aExpected, const std::string& aWhat) {
   ASSERT_TRUE(aTime.has_value()) << aWhat << " never said";
   EXPECT_NEAR(*aTime, aExpected, kStep * 1.5f) << aWhat;
@@ -513,15 +522,12 @@ TEST_F(LevelsTest, Sector0003WaterIsLiveUnlessTheTransformerWasSwitchedOffAgainI
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const TempDir dir;
-    TzIniFile settings(dir.File("zSettings.ini"));
-    TzgGameStatus status(dir.Dir() + u"Save/", settings);
-    gGameStatus = &status;
+    FolderGameStatus saves;
     auto* yard = Begin<TzsS_0002>();
     Frames(1);
     for (int i = 0; i < c.SwitchUses; ++i) yard->TransformerSwitch()->DoUsedBy(yard->HeroEntity());
     yard->SaveGameStatus(FindSceneClass(u"TzsS_0003"));
-    EXPECT_EQ(status.LastSector(), u"0003");
+    EXPECT_EQ(saves.Status.LastSector(), u"0003");
 
     auto* s = Begin<TzsS_0003>();
     Frames(1);
@@ -553,7 +559,6 @@ TEST_F(LevelsTest, Sector0003WaterIsLiveUnlessTheTransformerWasSwitchedOffAgainI
       EXPECT_EQ(hero->Health(), health);
       EXPECT_EQ(piligrim->Health(), piligrimHealth);
     }
-    gGameStatus = nullptr;
     fScenes->Clear();
   }
 }
@@ -627,10 +632,8 @@ TEST_F(LevelsWithMedia, Sector0003RobotPutDownNearTheHiddenFluidFindsIt) {
 }
 
 TEST_F(LevelsTest, AnExitWithANextSceneSavesForItThenFadesIntoIt) {
-  const TempDir dir;
-  TzIniFile settings(dir.File("zSettings.ini"));
-  TzgGameStatus status(dir.Dir() + u"Save/", settings);
-  gGameStatus = &status;
+  FolderGameStatus saves;
+  TzgGameStatus& status = saves.Status;
   auto* street = Begin<TzsS_0001>();
   RunFor(3);  // past its own fade-in
   TzHero& hero = HeroOf(street);
@@ -640,7 +643,7 @@ TEST_F(LevelsTest, AnExitWithANextSceneSavesForItThenFadesIntoIt) {
   EXPECT_EQ(exit->DoUsedBy(&hero), urInteract);
   // Filed for the next sector at once, with the hero as he leaves.
   EXPECT_EQ(status.LastSector(), u"0002");
-  EXPECT_TRUE(std::filesystem::exists(ToUtf8(dir.Dir() + u"Save/0002.sav")));
+  EXPECT_TRUE(std::filesystem::exists(ToUtf8(saves.Dir.Dir() + u"Save/0002.sav")));
   EXPECT_FLOAT_EQ(status.mHeroHealth, 37);
   status.mHeroHealth = 5;  // the next sector must read the file, not this copy
   EXPECT_TRUE(street->mLocked);
@@ -656,14 +659,11 @@ TEST_F(LevelsTest, AnExitWithANextSceneSavesForItThenFadesIntoIt) {
   ASSERT_NE(yard, nullptr) << "the fade ended in the next sector";
   Frames(1);
   EXPECT_NEAR(static_cast<float>(HeroOf(yard).Health()), 37, 0.5f) << "the next sector starts from the save";
-  gGameStatus = nullptr;
 }
 
 TEST_F(LevelsTest, SavedPocketsComeBackFromTheFirstOnAndAnUnknownItemClassIsSkippedWithOneMessage) {
-  const TempDir dir;
-  TzIniFile settings(dir.File("zSettings.ini"));
-  TzgGameStatus status(dir.Dir() + u"Save/", settings);
-  gGameStatus = &status;
+  FolderGameStatus saves;
+  TzgGameStatus& status = saves.Status;
   auto* ground = Begin<TzsTraining>();
   Frames(1);
   TzInventory* main = MainInventory(ground->Hero());
