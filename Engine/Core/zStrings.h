@@ -13,6 +13,8 @@ std::string ToUtf8(std::u16string_view aText);
 TzString FromUtf8(std::string_view aText);
 // Strict check: true only for well-formed UTF-8.
 bool IsValidUtf8(std::string_view aText);
+// Appends one code point (at most 0x10FFFF), as a surrogate pair above 0xFFFF.
+void AppendUtf16(TzString& out, uint32_t c);
 // Windows-1251 bytes to UTF-16 and back (characters outside the code page become '?').
 TzString FromCp1251(std::string_view aText);
 std::string ToCp1251(std::u16string_view aText);

@@ -7,16 +7,6 @@ namespace {
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
-void AppendCodePoint(TzString& aText, uint32_t aCode) {
-  if (aCode >= 0x10000) {
-    aCode -= 0x10000;
-    aText += static_cast<char16_t>(0xD800 + (aCode >> 10));
-    aText += static_cast<char16_t>(0xDC00 + (aCode & 0x3FF));
-  } else {
-    aText += static_cast<char16_t>(aCode);
-  }
-}
-
 }  // namespace
 
 bool DecodeEscapes(std::string_view aBody, TzString& aText, std::string& aError) {
@@ -76,7 +66,7 @@ bool DecodeEscapes(std::string_view aBody, TzString& aText, std::string& aError)
           aError = std::string("a bad \\") + c + " escape";
           return false;
         }
-        AppendCodePoint(aText, code);
+        AppendUtf16(aText, code);
         break;
       }
       default:
