@@ -1,6 +1,8 @@
-// A full sector frame inside the game's engine: the training ground (sector 0001's street with
-// its pictures, night lighting, the hero and the dummy), post effects as the flags say, at
-// 1024 x 768, against the bare OpenGL batch of the sprite benchmark drawing the same quads: the
+// A full sector frame inside the game's engine, post effects as the flags say, at 1024 x 768:
+// the training ground (sector 0001's street with its pictures, night lighting, the hero and the
+// dummy), or with --sector=0007 the last stand at its heaviest: the square in its storm with every
+// creature of the wave schedule alive at once (more than any run meets together) going for the
+// hero. Each is set against the bare OpenGL batch of the sprite benchmark drawing the same quads: the
 // screen boxes of every sprite the seven world layers can see, and as many 64 x 64 quads more as
 // the sector frame sent besides (its particles, interface and effect passes). Beside them, the
 // frame's parts on their own, for their shares: the world's step, the seven layers' draws, the
@@ -11,6 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -21,6 +26,7 @@
 #include "BenchBareGL.h"
 #include "BenchInterleaved.h"
 #include "BenchGame.h"
+#include "Levels/zgS_0007.h"
 #include "Levels/zgTraining.h"
 #include "Render/zGLRender.h"
 #include "Scene/zScenes.h"
@@ -36,14 +42,49 @@ enum Contender { cFrame, cBare, cWorld, cLayers, cUI, cEffects };
 const char* const kNames[] = {"sector frame", "bare batch", "world", "layers", "interface", "post effects"};
 std::map<int, FrameTally> gTally;
 
+// The sector under test and what keeps its every frame the same work.
+struct Subject {
+  TzLevelScene* Scene = nullptr;
+  std::function<void()> KeepAlive;
+};
+
+Subject MakeTraining() {
+  auto* scene = gEngine->Scenes()->New<TzsTraining>();
+  return {scene, [scene] {
+            if (TzEntity* hero = scene->HeroEntity()) hero->SetHealth(hero->MaxHealth());
+            if (TzDummy* dummy = scene->Dummy()) dummy->SetHealth(dummy->MaxHealth());
+          }};
+}
+
+// The schedule's creatures come in at once, spread over both alleys' ends; nobody dies, so the
+// crowd fights on around the hero. The first wave's own timer lies past the frames measured.
+Subject MakeLastStand() {
+  auto* scene = gEngine->Scenes()->New<TzsS_0007>();
+  auto cast = std::make_shared<TzLevelCast>();
+  int n = 0;
+  for (const TzWave& wave : Sector0007Waves())
+    for (const TzWaveSpawn& spawn : wave.Spawns) {
+      const float x = (TzsS_0007::kSpawnX - 1.5f * static_cast<float>(n++ % 4)) * (spawn.Left ? -1.0f : 1.0f);
+      cast->Add(SpawnCreature(*scene->World(), spawn.Creature, x, TzsS_0007::kSpawnY));
+    }
+  std::fprintf(stderr, "the last stand: %d creatures\n", cast->Count());
+  return {scene, [scene, cast] {
+            if (TzEntity* hero = scene->HeroEntity()) hero->SetHealth(hero->MaxHealth());
+            for (int i = 0; i < cast->Count(); ++i)
+              if (TzEntity* creature = cast->Member(i)) creature->SetHealth(creature->MaxHealth());
+          }};
+}
+
+std::string gSector = "training";
+
 struct Bench {
-  TzsTraining* Scene = nullptr;
+  Subject Sector;
+  TzLevelScene* Scene = nullptr;
   std::unique_ptr<BareGL> Bare;
   std::vector<BareQuad> Quads;
   uint32_t FrameQuads = 0, LayerQuads = 0;
 
-  Bench() {
-    Scene = gEngine->Scenes()->New<TzsTraining>();
+  Bench() : Sector(gSector == "0007" ? MakeLastStand() : MakeTraining()), Scene(Sector.Scene) {
     for (int i = 0; i < 60; ++i) Frame();  // settled, every picture loaded
     FrameQuads = static_cast<TzGLRender*>(gRender)->LastFrameCounters().Quads;
     for (int i = 0; i < kStdSceneWorldLayerCount; ++i)
@@ -61,14 +102,11 @@ struct Bench {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 160 : 40 + i % 200);
     Bare = std::make_unique<BareGL>(pixels, kSide, gRender->Width(), gRender->Height(),
                                     static_cast<int>(Quads.size()));
-    std::fprintf(stderr, "sector frame: %u quads, %u of them the layers' sprites\n", FrameQuads, LayerQuads);
+    std::fprintf(stderr, "%s frame: %u quads, %u of them the layers' sprites\n", gSector.c_str(), FrameQuads,
+                 LayerQuads);
   }
 
-  // The hero and the dummy stay whole, so every frame has the same work.
-  void KeepAlive() {
-    if (TzEntity* hero = Scene->HeroEntity()) hero->SetHealth(hero->MaxHealth());
-    if (TzDummy* dummy = Scene->Dummy()) dummy->SetHealth(dummy->MaxHealth());
-  }
+  void KeepAlive() { Sector.KeepAlive(); }
 
   void Frame() {
     KeepAlive();
@@ -148,7 +186,23 @@ void PrintRatios() {
 
 }  // namespace
 
+// Takes --sector=training|0007 off the command line.
+void TakeSectorOption(int& aArgc, char** aArgv) {
+  int kept = 1;
+  for (int i = 1; i < aArgc; ++i)
+    if (std::strncmp(aArgv[i], "--sector=", 9) == 0)
+      gSector = aArgv[i] + 9;
+    else
+      aArgv[kept++] = aArgv[i];
+  aArgc = kept;
+  if (gSector != "training" && gSector != "0007") {
+    std::fprintf(stderr, "--sector=%s: expected training or 0007\n", gSector.c_str());
+    std::exit(1);
+  }
+}
+
 int main(int argc, char** argv) {
+  TakeSectorOption(argc, argv);
   Register();
   return RunInsideGame(argc, argv, PrintRatios);
 }
