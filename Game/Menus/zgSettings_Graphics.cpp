@@ -57,15 +57,17 @@ void TzsGraphicsSettingsWindow::DoCreate() {
   const auto touch = [this](bool aNeedReboot) { return [this, aNeedReboot](void*) { Touch(aNeedReboot); }; };
 
   NewHeading(this, u"Разрешение", 250);
-  NewHeading(this, u"Цвет", 370);
-  fFreeqLbl = NewHeading(this, u"Частота", 430);
+  NewHeading(this, u"Цвет", 390);
+  fFreeqLbl = NewHeading(this, u"Частота", 470);
 
   NewRowLabel(this, u"Графический режим:", -30 + kX, 60);
-  fResolution = NewCombo(this, 250 + kX, 60, 110, 25,
+  // Wider than the classic layout: the page's italic face needs the room for "1024x768" and "32"
+  // beside the combos' buttons.
+  fResolution = NewCombo(this, 250 + kX, 60, 130, 25,
                          targets.Display ? targets.Display->ResolutionsList(1024, 768) : TzString(),
                          u"Разрешение экрана [pixels]\r\nВысота х Ширина");
-  fDepth = NewCombo(this, 370 + kX, 60, 50, 25, TzString(), u"Количество бит цвета \r\nна одну точку экрана [bit]");
-  fFreeq = NewCombo(this, 430 + kX, 60, 60, 25, TzString(),
+  fDepth = NewCombo(this, 390 + kX, 60, 70, 25, TzString(), u"Количество бит цвета \r\nна одну точку экрана [bit]");
+  fFreeq = NewCombo(this, 470 + kX, 60, 70, 25, TzString(),
                     u"Частота обновления монитора [Hz]\r\nколичество раз в секунду");
   fResolution->mOnChange = [this](void*) { ResolutionChanged(); };
   fDepth->mOnChange = [this](void*) { DepthChanged(); };
@@ -79,7 +81,8 @@ void TzsGraphicsSettingsWindow::DoCreate() {
   fFullScreen = NewCheckBox(this, 250 + kX, 100, ini.ReadBool(kSection, u"FullScreen", current.FullScreen),
                             u"Работать в оконном/полноэкранном режиме", [this](void*) { FullScreenClicked(); });
   NewRowLabel(this, u"Верт.синхронизация:", 310 + kX, 100, 300, true);
-  fVSync = NewCheckBox(this, 480 + kX, 100, ini.ReadBool(kSection, u"VSync", current.VSync),
+  // Past the end of its label in the page's face.
+  fVSync = NewCheckBox(this, 510 + kX, 100, ini.ReadBool(kSection, u"VSync", current.VSync),
                        u"Ограничить количество кадров в секунду\r\nчастотой обновления монитора", touch(true));
   FullScreenClicked();
 
@@ -93,7 +96,7 @@ void TzsGraphicsSettingsWindow::DoCreate() {
                           u"много места на жеском диске",
                           touch(false));
   NewRowLabel(this, u"Размер текстур:", -30 + kX, 240);
-  fTexSize = NewCombo(this, 250 + kX, 240, 80, 25, Joined(kSizes, 3, u"%"),
+  fTexSize = NewCombo(this, 250 + kX, 240, 100, 25, Joined(kSizes, 3, u"%"),
                       u"Уменьшая качество текстур можно\r\nсэкономить на использовании памяти\r\nи повысить скорость работы");
   fTexSize->mOnChange = touch(false);
   fTexSize->SetText(ini.ReadString(kSection, u"TextureSize", kSizes[current.TextureSize <= ts25 ? current.TextureSize : 0]) +
