@@ -161,11 +161,18 @@ void TzInput::SyncKeysMap() {
   for (int c = 1; c < kInputCommandCount; ++c) mKeysMap[mCommandsMap[c]] = static_cast<uint8_t>(c);
 }
 
+void TzInput::HoldBackUntilReleased(uint16_t aKey) {
+  if (std::find(fHeldBack.begin(), fHeldBack.end(), aKey) == fHeldBack.end()) fHeldBack.push_back(aKey);
+}
+
 void TzInput::Update(float aDeltaTime) {
   const bool active = !fIsWindowActive || fIsWindowActive();
+  std::erase_if(fHeldBack, [this](uint16_t aKey) { return !fIsKeyDown(aKey); });
   for (int c = 1; c < kInputCommandCount; ++c) {
     TzInputCommandInfo& info = mCommandsInfo[c];
-    const bool down = active && (fIsKeyDown(mCommandsMap[c]) || PadDown(c));
+    const uint16_t key = mCommandsMap[c];
+    const bool keyDown = fIsKeyDown(key) && std::find(fHeldBack.begin(), fHeldBack.end(), key) == fHeldBack.end();
+    const bool down = active && (keyDown || PadDown(c));
     if (down) {
       if (info.Down) {
         info.State = 2;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "zIniFile.h"
 #include "zTypes.h"
@@ -64,6 +65,9 @@ class TzInput {
   void SyncCommansMap();
   void SyncKeysMap();
   void Update(float aDeltaTime);
+  // The key gives no command until it is released: it was spent elsewhere (it closed a window),
+  // so a held key must not act in the game as well.
+  void HoldBackUntilReleased(uint16_t aKey);
 
   // Name of a command as the key in section "Input" ("Jump"); empty for icNone.
   static const char16_t* CommandName(TzInputCommand aCommand);
@@ -93,4 +97,5 @@ class TzInput {
   TzIniFile& fSettings;
   TzKeyDownFunc fIsKeyDown;
   TzWindowActiveFunc fIsWindowActive;
+  std::vector<uint16_t> fHeldBack;
 };

@@ -10,6 +10,7 @@
 #include "Core/zLangUtils.h"
 #include "Core/zCounter.h"
 #include "Core/zEngn.h"
+#include "Core/zInput.h"
 #include "Platform/zpKeys.h"
 #include "Platform/zpTime.h"
 #include "Render/zRender.h"
@@ -72,6 +73,9 @@ void TzStdScene::Initializate() {
   mNormalAddColor = {0, 0, 0};
   fUI = std::make_unique<TzUI_Application>();
   if (ThemeClass()) fUI->SetTheme(ThemeClass());
+  fUI->mOnKeySpent = [](uint16_t aKey) {
+    if (gEngine) gEngine->Input().HoldBackUntilReleased(aKey);
+  };
   const TzPoint2i client = SceneClientSize();
   fUI->SetSize({static_cast<float>(client.X), static_cast<float>(client.Y)});
   TzUI_Modality* main = fUI->MainModality();

@@ -895,6 +895,7 @@ bool TzUI_Application::HandleKeyDown(uint16_t aKey, TzShiftState aShift) {
     if (!current) return false;
     if (current->mCloseOnAnyKey) {
       current->Close();
+      if (mOnKeySpent) mOnKeySpent(aKey);
       return true;
     }
     TzUI_KeyParams params{aKey, aShift};

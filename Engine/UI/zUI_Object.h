@@ -432,6 +432,9 @@ class TzUI_Application : public TzUI_EventSource {
   TzUI_WaitAnimation* HintWaitAnimation() const { return fHintWaitAnimation; }
 
   TzUI_HintFactory mHintFactory;
+  // A key that closed a close-on-any-key modality: spent on the interface, so the owner keeps it
+  // from the game until it is released.
+  std::function<void(uint16_t aKey)> mOnKeySpent;
 
  private:
   friend class TzUI_Object;

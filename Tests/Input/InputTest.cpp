@@ -250,6 +250,26 @@ TEST_F(InputTest, LosingFocusReleasesHeldCommands) {
   EXPECT_EQ(input->mCommandsInfo[icUp].Time, 0.0f);
 }
 
+TEST_F(InputTest, AKeyHeldBackGivesNoCommandUntilReleasedAndPressedAgain) {
+  TzIniFile ini(fFile);
+  auto input = MakeInput(ini);
+  fHeld = {0x20, 'D'};
+  input->HoldBackUntilReleased(0x20);
+  for (int i = 0; i < 3; ++i) {
+    input->Update(0.05f);
+    EXPECT_EQ(input->mCommandsInfo[icJump].State, 0) << "pass " << i;
+    EXPECT_FALSE(input->mCommandsInfo[icJump].Down) << "pass " << i;
+  }
+  // Other keys are not touched.
+  EXPECT_EQ(input->mCommandsInfo[icRight].State, 2);
+  fHeld.erase(0x20);
+  input->Update(0.05f);
+  EXPECT_EQ(input->mCommandsInfo[icJump].State, 0);
+  fHeld.insert(0x20);
+  input->Update(0.05f);
+  EXPECT_EQ(input->mCommandsInfo[icJump].State, 1);
+}
+
 TEST_F(InputTest, Num8InTheFileIsTheUpArrow) {
   WriteSettings("[Input]\nUp=Num 8\n");
   TzIniFile ini(fFile);

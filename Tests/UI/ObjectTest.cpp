@@ -186,11 +186,17 @@ TEST_F(ObjectTest, EscapeClosesADialogButNotTheMainModality) {
   EXPECT_EQ(mApp->Modalities().size(), 1u);
 }
 
-TEST_F(ObjectTest, AnyKeyClosesAModalityThatAsksForIt) {
+TEST_F(ObjectTest, AnyKeyClosesAModalityThatAsksForItAndIsReportedSpent) {
+  std::vector<uint16_t> spent;
+  mApp->mOnKeySpent = [&](uint16_t aKey) { spent.push_back(aKey); };
   TzUI_Modality* panel = mApp->OpenModality(false, false);
   panel->mCloseOnAnyKey = true;
   EXPECT_TRUE(Key('A'));
   EXPECT_EQ(Current(), Main());
+  EXPECT_EQ(spent, std::vector<uint16_t>{'A'});
+  // A key the main modality does not take is the game's.
+  EXPECT_FALSE(Key('B'));
+  EXPECT_EQ(spent, std::vector<uint16_t>{'A'});
 }
 
 TEST_F(ObjectTest, ClickOutsideClosesTheModalityAndDoesNotReachTheOneBelow) {
