@@ -67,6 +67,7 @@ void Prepare0003(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0003", HeroAfter
 void Prepare0004(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0004", HeroAfter0002); }
 
 const Replay kReplays[] = {
+    {"0001", "0002", nullptr},
     {"0002", "0003", Prepare0002},
     {"0003", "0004", Prepare0003},
     {"0004", "0005", Prepare0004},
