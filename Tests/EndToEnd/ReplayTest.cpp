@@ -66,11 +66,22 @@ void Prepare0003(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0003", HeroAfter
 // Out of the underpass with the same kit: the courtyard's postman is met with a full magazine.
 void Prepare0004(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0004", HeroAfter0002); }
 
+// Out of the courtyard: the pistol reloaded from the street's magazine, so the spare one is the
+// underpass crate's, and the lighter the robot dug up in the courtyard. Nothing the sectors before
+// do not give.
+void HeroAfter0004(TzgGameStatus& aStatus) {
+  HeroAfter0002(aStatus);
+  aStatus.mItems_Main.push_back({u"TzII_Lighter_01", -1, 1});
+}
+
+void Prepare0005(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0005", HeroAfter0004); }
+
 const Replay kReplays[] = {
     {"0001", "0002", nullptr},
     {"0002", "0003", Prepare0002},
     {"0003", "0004", Prepare0003},
     {"0004", "0005", Prepare0004},
+    {"0005", "0006", Prepare0005},
 };
 
 class ReplayTest : public ::testing::TestWithParam<Replay> {};
