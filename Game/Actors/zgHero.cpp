@@ -522,6 +522,8 @@ void TzHero::HealthDamage(long double aHealthDamage) {
 }
 
 void TzHero::DoDeath() {
+  // A dead hero reaches nothing: the name of what was in his reach goes.
+  if (auto* scene = dynamic_cast<TzStdScene*>(fScene)) scene->SetSubTitle(TzString());
   HeroScene::StartDeathEffect(fScene);
   HeroScene::SayDeathLine(fScene, kHeroName, ResStr(kDeathCry), kDeathLineTime);
   TzCharacterEntity::DoDeath();

@@ -714,6 +714,20 @@ TEST_F(LevelsTest, SavedPocketsComeBackFromTheFirstOnAndAnUnknownItemClassIsSkip
   EXPECT_NE(HeroOf(third).Pocket(1), nullptr);
 }
 
+TEST_F(LevelsTest, TheNameOfWhatWasInReachGoesWhenTheHeroDies) {
+  auto* ground = Begin<TzsTraining>();
+  TzEntity* hero = ground->HeroEntity();
+  const TzPoint2f at = ground->Dummy()->Position();
+  hero->SetPosition({at.X - 0.6f, at.Y});
+  RunFor(0.5f);
+  TzUI_Label* name = ground->SubTitleLabel();
+  ASSERT_TRUE(name->Visible());
+  EXPECT_EQ(name->Text(), u"Манекен");
+  hero->SetHealth(0);
+  RunFor(1);
+  EXPECT_FALSE(name->Visible()) << ToUtf8(name->Text());
+}
+
 TEST_F(LevelsTest, TheHerosDeathLeadsToTheMenuFiveAndThreeSecondsLater) {
   auto* ground = Begin<TzsTraining>();
   Frames(1);
