@@ -28,11 +28,13 @@ TEST(Playthrough, TheScriptPlaysFromTheStartSceneToTheCreditsAndOut) {
   EXPECT_EQ(run.Stderr.find("[message box]"), std::string::npos) << run.Stderr;
   EXPECT_TRUE(folder.LogHas("Correctly finished"));
   // Every scene the script awaited shows in the frame table, the sector among them.
-  for (const char* scene : {"TzsInit: ", "TzsGameMenu: ", "TzsI_001: ", "TzsI_011: ", "TzsS_0001: ", "TzsS_0002: ", "TzsAuthors: "})
+  for (const char* scene : {"TzsInit: ", "TzsGameMenu: ", "TzsI_001: ", "TzsI_011: ", "TzsS_0001: ", "TzsS_0002: ", "TzsS_0003: ",
+                            "TzsAuthors: "})
     EXPECT_NE(run.Stdout.find(std::string("\n") + scene), std::string::npos) << scene << "\n" << run.Stdout;
-  // The first sector was left through its exit: the second one's save and the last sector.
-  EXPECT_TRUE(fs::exists(folder.Dir() / "Save" / "0002.sav"));
-  EXPECT_NE(folder.ReadFile("zSettings.ini").find("LastSector=0002"), std::string::npos);
+  // Each sector played was left through its exit: the next one's save, and the last sector reached.
+  for (const char* save : {"0002.sav", "0003.sav"})
+    EXPECT_TRUE(fs::exists(folder.Dir() / "Save" / save)) << save;
+  EXPECT_NE(folder.ReadFile("zSettings.ini").find("LastSector=0003"), std::string::npos);
   std::cout << run.Stdout;
   // Kept for people to look at.
   const fs::path out = fs::path(VORLAN_BIN_DIR).parent_path() / "screenshots" / "playthrough";
