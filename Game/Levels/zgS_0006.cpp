@@ -98,6 +98,7 @@ void TzsS_0006::Initializate() {
   cache->mName = ResStr(u"Тайник под люком");
   cache->mUsageType = urPickup;
   cache->mOnUse = [this] { OpenHatch(); };
+  fCache = cache;
 
   const TzPoint2f damper = Spot(u"damper");
   auto* plank = fWorld->NewEntity<TzDamper>(damper.X, damper.Y);
@@ -127,6 +128,8 @@ bool TzsS_0006::OpenHatch() {
   if (fHatchOpen) return false;
   fHatchOpen = true;
   fHatch->SetAnimPos(1);
+  // An open hatch is nothing to use: the action key picks up its cache instead.
+  if (TzEntity* cache = fCache.Get()) cache->mSettings &= static_cast<TzEntitySettings>(~EntitySettingBit(esUsable));
   const TzPoint2f hatch = Spot(u"hatch");
   float x = hatch.X - 0.5f;
   for (const TzCacheItem& item : kCache) {

@@ -31,6 +31,7 @@ class TzsS_0006 : public TzLevelScene {
   void Finish();
 
   TzAnimTextureSprite* fHatch = nullptr;
+  TzWeakRef<TzEntity> fCache;  // the hatch's usable zone
   bool fHatchOpen = false;
   TzLevelCast fPostmen;
   bool fWaitForPostmen = false;

@@ -15,6 +15,7 @@
 #include "Actors/zgDoggy.h"
 #include "Actors/zgHero.h"
 #include "Actors/zgPiligrim.h"
+#include "Actors/zgPostman.h"
 #include "Actors/zgRobot.h"
 #include "Common/TempDir.h"
 #include "Core/zIniFile.h"
@@ -28,6 +29,7 @@
 #include "Levels/zgS_0001.h"
 #include "Levels/zgS_0002.h"
 #include "Levels/zgS_0003.h"
+#include "Levels/zgS_0006.h"
 #include "Levels/zgTraining.h"
 #include "Objects/zgWorldObjects.h"
 #include "Platform/zpKeys.h"
@@ -629,6 +631,32 @@ TEST_F(LevelsWithMedia, Sector0003RobotPutDownNearTheHiddenFluidFindsIt) {
   ASSERT_NE(robotMain, nullptr);
   ASSERT_EQ(robotMain->ItemCount(), 1u);
   EXPECT_TRUE(InventoryItemClass<TzII_Gasoline_01>().IsExactly(robotMain->Item(0)));
+}
+
+// Sector 0006: the action key held at the hatch opens it, and the uses after that reach what it
+// laid out at the hero's feet rather than the open hatch again.
+TEST_F(LevelsWithMedia, Sector0006ActionHeldAtTheHatchOpensItThenPicksUpItsCache) {
+  auto* s = fScenes->New<TzsS_0006>();
+  Frame();
+  for (const auto& child : s->World()->Items())
+    if (auto* p = dynamic_cast<TzPostman*>(child.get())) p->HealthDamage(1e6L);
+  TzHero& hero = *s->Hero();
+  TzInventory* main = MainInventory(&hero);
+  ASSERT_NE(main, nullptr);
+  hero.SetPosition({kSector0006Layout.Spot(u"hatch").X, 3.5f});
+  for (int i = 0; i < 20; ++i) Frame();
+  ASSERT_FALSE(main->HaveObject(InventoryItemClass<TzII_Becket_01>(), 1));
+  TzInputCommandsInfo keys{};
+  keys[icAction].Down = true;
+  keys[icAction].State = 2;
+  hero.SetCommandsInfo(&keys);
+  for (float t = 0; t < 4; t += kStep) Frame();
+  hero.SetCommandsInfo(nullptr);
+  EXPECT_TRUE(s->HatchOpen());
+  // The magazines lie on the hatch, the medkit and the fire bomb half a unit to either side.
+  EXPECT_TRUE(main->HaveObject(InventoryItemClass<TzII_Becket_01>(), 2));
+  EXPECT_TRUE(main->HaveObject(InventoryItemClass<TzII_MedKit_01>(), 1));
+  EXPECT_TRUE(main->HaveObject(InventoryItemClass<TzII_Molotov_01>(), 1));
 }
 
 TEST_F(LevelsTest, AnExitWithANextSceneSavesForItThenFadesIntoIt) {
