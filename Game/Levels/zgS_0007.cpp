@@ -1,6 +1,8 @@
 #include "Levels/zgS_0007.h"
 
 #include "Core/zLangUtils.h"
+#include "Core/zLog.h"
+#include "Core/zStrings.h"
 #include "Levels/zgLevelLights.h"
 #include "Levels/zgLevelLines.h"
 #include "Slides/zgI_013.h"
@@ -26,6 +28,8 @@ const TzLevelLight kLights[] = {
     {-7.2f, -1.2f, {1, 0.8f, 0.45f, 1}, 30, 8, true, 80, 20, 35},
     {7.2f, -1.2f, {1, 0.8f, 0.45f, 1}, 30, 8, true, 100, 20, 35},
 };
+
+const char16_t* const kCreatureNames[] = {u"doggy", u"postman", u"piligrim"};
 
 // Harder towards the end: single dogs first, then pairs from both sides, then everything at
 // once; the one pilgrim comes with the last wave.
@@ -80,6 +84,12 @@ void TzsS_0007::Talk() {
 
 void TzsS_0007::Wave(const TzWave& aWave) {
   ++fWavesCome;
+  // Told in the log, so that a replay can wait for the wave rather than for a guessed time.
+  TzString told = u"Wave " + IntToStr(fWavesCome) + u":";
+  for (const TzWaveSpawn& spawn : aWave.Spawns)
+    told += TzString(&spawn == aWave.Spawns.data() ? u" " : u", ") + kCreatureNames[spawn.Creature] +
+            (spawn.Left ? u" from the left" : u" from the right");
+  LogAdd(told);
   for (const TzWaveSpawn& spawn : aWave.Spawns)
     fCreatures.Add(SpawnCreature(*fWorld, spawn.Creature, spawn.Left ? -kSpawnX : kSpawnX, kSpawnY));
   if (fWavesCome == 5) ShowDialog(u"Pilot", ResStr(u"Минута! Держись, я уже близко!"), 5);
