@@ -76,12 +76,24 @@ void HeroAfter0004(TzgGameStatus& aStatus) {
 
 void Prepare0005(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0005", HeroAfter0004); }
 
+// Down the hatch of the lightning street: from the metal box the bandage, the antitoxin and the
+// gel are kept (the rest of it was used up in the fight).
+void HeroAfter0005(TzgGameStatus& aStatus) {
+  HeroAfter0004(aStatus);
+  aStatus.mItems_Main.push_back({u"TzII_Bandage_01", -1, 1});
+  aStatus.mItems_Main.push_back({u"TzII_AntiChemical_01", -1, 1});
+  aStatus.mItems_Main.push_back({u"TzII_RegenGel_01", -1, 1});
+}
+
+void Prepare0006(const fs::path& aSaveDir) { SaveAs(aSaveDir, u"0006", HeroAfter0005); }
+
 const Replay kReplays[] = {
     {"0001", "0002", nullptr},
     {"0002", "0003", Prepare0002},
     {"0003", "0004", Prepare0003},
     {"0004", "0005", Prepare0004},
     {"0005", "0006", Prepare0005},
+    {"0006", "0007", Prepare0006},
 };
 
 class ReplayTest : public ::testing::TestWithParam<Replay> {};
