@@ -261,6 +261,7 @@ class TzEntity : public TzEntityObject {
   TzEntityDirection Direction() const { return fDirection; }
   const std::vector<TzSound*>& Sounds() const { return fSounds; }
   bool Has(TzEntitySetting aSetting) const { return (mSettings & EntitySettingBit(aSetting)) != 0; }
+  void Clear(TzEntitySetting aSetting) { mSettings &= static_cast<TzEntitySettings>(~EntitySettingBit(aSetting)); }
   float IgnoreMembranesTimeOut() const { return fIgnoreMembranesTimeOut; }
   void SetIgnoreMembranesTimeOut(float aValue) { fIgnoreMembranesTimeOut = aValue; }
   void SetMainSpriteBodyOffset(const TzPoint2f& aValue) { fMainSpriteBodyOffset = aValue; }

@@ -129,7 +129,7 @@ bool TzsS_0006::OpenHatch() {
   fHatchOpen = true;
   fHatch->SetAnimPos(1);
   // An open hatch is nothing to use: the action key picks up its cache instead.
-  if (TzEntity* cache = fCache.Get()) cache->mSettings &= static_cast<TzEntitySettings>(~EntitySettingBit(esUsable));
+  if (TzEntity* cache = fCache.Get()) cache->Clear(esUsable);
   const TzPoint2f hatch = Spot(u"hatch");
   float x = hatch.X - 0.5f;
   for (const TzCacheItem& item : kCache) {

@@ -262,7 +262,7 @@ b2Body* BuildCrateBody(TzEntity& aEntity, TzPhysics& aPhysics, float aX, float a
 }  // namespace
 
 TzCustomCrate::TzCustomCrate(TzObject* aParent) : TzShadowEntity(aParent) {
-  mSettings &= static_cast<TzEntitySettings>(~EntitySettingBit(esAutoDie));
+  Clear(esAutoDie);
   mSettings |= EntitySettingBit(esDropShadows);
   if (TzSpriteLayer* main = MainLayerOf(*this)) {
     TzAnimTextureSprite* sprite = main->NewAnim_(u"Obj:Crate\\Crate_Color.png#L", u"Obj:Crate\\Crate_Normals.png#L", 0,
@@ -316,7 +316,7 @@ int32_t BarrelFrame(float aAngleDegrees) {
 }
 
 TzBarrel::TzBarrel(TzObject* aParent) : TzShadowEntity(aParent) {
-  mSettings &= static_cast<TzEntitySettings>(~EntitySettingBit(esAutoDie));
+  Clear(esAutoDie);
   mSettings |= EntitySettingBit(esDropShadows);
   if (TzSpriteLayer* main = MainLayerOf(*this)) {
     TzAnimTextureSprite* sprite = main->NewAnim_(u"Obj:Barrel\\Barrel_rot_Color.png#L",
@@ -357,7 +357,7 @@ constexpr float kWheelResistance = 7;
 }  // namespace
 
 TzDumpster01::TzDumpster01(TzObject* aParent) : TzShadowEntity(aParent) {
-  mSettings &= static_cast<TzEntitySettings>(~EntitySettingBit(esAutoDie));
+  Clear(esAutoDie);
   mSettings |= EntitySettingBit(esDropShadows) | EntitySettingBit(esUsable);
   if (TzSpriteLayer* main = MainLayerOf(*this)) {
     TzTextureSprite* sprite =
@@ -429,7 +429,7 @@ void TzDumpster01::Unlink() {
 // ---- Metal box ----
 
 TzMetallBox01::TzMetallBox01(TzObject* aParent) : TzShadowEntity(aParent) {
-  mSettings &= static_cast<TzEntitySettings>(~EntitySettingBit(esAutoDie));
+  Clear(esAutoDie);
   mSettings |= EntitySettingBit(esDropShadows) | EntitySettingBit(esUsable);
   if (TzSpriteLayer* main = MainLayerOf(*this)) {
     TzTextureSprite* sprite =
@@ -458,7 +458,7 @@ TzUsedByResult TzMetallBox01::DoUsedBy(TzEntity* aEntity) {
     loot->Clear();
   }
   if (auto* h = dynamic_cast<TzHero*>(hero)) h->UpdateBackPack(true);
-  mSettings &= static_cast<TzEntitySettings>(~EntitySettingBit(esUsable));
+  Clear(esUsable);
   // Taken out first: the call may set a new one or destroy the box.
   if (TzCallbackObj onUse = std::move(mOnUse)) {
     mOnUse = nullptr;
@@ -490,7 +490,7 @@ TzUsedByResult TzUsable::DoUsedBy(TzEntity* aEntity) {
 TzBreakable::TzBreakable(TzObject* aParent) : TzEntity(aParent) {
   InitHealth(20, -1);
   mDamageFeedBack = 0.3f;
-  mSettings &= static_cast<TzEntitySettings>(~EntitySettingBit(esUseMainBodyPos));
+  Clear(esUseMainBodyPos);
 }
 
 void TzBreakable::SetupBody(float aX, float aY, float aW, float aH) {
