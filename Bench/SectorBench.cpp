@@ -79,16 +79,15 @@ std::string gSector = "training";
 
 struct Bench {
   Subject Sector;
-  TzLevelScene* Scene = nullptr;
   std::unique_ptr<BareGL> Bare;
   std::vector<BareQuad> Quads;
   uint32_t FrameQuads = 0, LayerQuads = 0;
 
-  Bench() : Sector(gSector == "0007" ? MakeLastStand() : MakeTraining()), Scene(Sector.Scene) {
+  Bench() : Sector(gSector == "0007" ? MakeLastStand() : MakeTraining()) {
     for (int i = 0; i < 60; ++i) Frame();  // settled, every picture loaded
     FrameQuads = static_cast<TzGLRender*>(gRender)->LastFrameCounters().Quads;
     for (int i = 0; i < kStdSceneWorldLayerCount; ++i)
-      for (const auto& sprite : Scene->Layer(static_cast<TzStdSceneLayer>(i))->Items())
+      for (const auto& sprite : Scene()->Layer(static_cast<TzStdSceneLayer>(i))->Items())
         if (auto* boxed = dynamic_cast<TzBoxedSprite*>(sprite.get()); boxed && boxed->IsVisible()) {
           const TzRect4f_ box = boxed->ScreenBox();
           Quads.push_back({box.fLeft, box.fTop, box.fWidth, box.fHeight});
@@ -106,11 +105,12 @@ struct Bench {
                  LayerQuads);
   }
 
+  TzLevelScene* Scene() const { return Sector.Scene; }
   void KeepAlive() { Sector.KeepAlive(); }
 
   void Frame() {
     KeepAlive();
-    Scene->Update(kStep);
+    Scene()->Update(kStep);
     BenchFinishFrame();
   }
 
@@ -125,15 +125,15 @@ struct Bench {
         break;
       case cWorld:
         KeepAlive();
-        Scene->World()->Update(kStep);
+        Scene()->World()->Update(kStep);
         break;
       case cLayers:
         glClear(GL_COLOR_BUFFER_BIT);
-        for (int i = 0; i < kStdSceneWorldLayerCount; ++i) Scene->Layer(static_cast<TzStdSceneLayer>(i))->Draw(kStep);
+        for (int i = 0; i < kStdSceneWorldLayerCount; ++i) Scene()->Layer(static_cast<TzStdSceneLayer>(i))->Draw(kStep);
         BenchFinishFrame();
         break;
       case cUI:
-        Scene->UI()->Update(kStep);
+        Scene()->UI()->Update(kStep);
         BenchFinishFrame();
         break;
       case cEffects:
