@@ -6,7 +6,11 @@
 #include <fstream>
 #include <iostream>
 
+#include "Core/zIniFile.h"
+#include "Core/zStrings.h"
 #include "GameProcess.h"
+#include "Levels/zgS_0002.h"
+#include "Sector/zgGameStatus.h"
 #include "VorlanPaths.h"
 
 using namespace e2e;
@@ -29,12 +33,26 @@ TEST(Playthrough, TheScriptPlaysFromTheStartSceneToTheCreditsAndOut) {
   EXPECT_TRUE(folder.LogHas("Correctly finished"));
   // Every scene the script awaited shows in the frame table, the sector among them.
   for (const char* scene : {"TzsInit: ", "TzsGameMenu: ", "TzsI_001: ", "TzsI_011: ", "TzsS_0001: ", "TzsS_0002: ", "TzsS_0003: ",
-                            "TzsAuthors: "})
+                            "TzsS_0004: ", "TzsS_0005: ", "TzsAuthors: "})
     EXPECT_NE(run.Stdout.find(std::string("\n") + scene), std::string::npos) << scene << "\n" << run.Stdout;
   // Each sector played was left through its exit: the next one's save, and the last sector reached.
-  for (const char* save : {"0002.sav", "0003.sav"})
+  for (const char* save : {"0002.sav", "0003.sav", "0004.sav", "0005.sav"})
     EXPECT_TRUE(fs::exists(folder.Dir() / "Save" / save)) << save;
-  EXPECT_NE(folder.ReadFile("zSettings.ini").find("LastSector=0003"), std::string::npos);
+  EXPECT_NE(folder.ReadFile("zSettings.ini").find("LastSector=0005"), std::string::npos);
+  // The kit was earned on the way: the transformer switched off again before the underpass, and
+  // out of it the crate's knife beside his own and its magazine in the pistol.
+  TzIniFile scratch(FromUtf8((folder.Dir() / "scratch.ini").string()));
+  TzgGameStatus status(FromUtf8((folder.Dir() / "Save").string() + "/"), scratch);
+  status.Load(u"0003");
+  EXPECT_NE(status.mHeroAttributes.find(kTransformatorDisabled), TzString::npos);
+  status.Load(u"0004");
+  const auto pocket = [&status](const char16_t* aClass) {
+    for (const TzgStatusInvItem& item : status.mItems_Slots)
+      if (item.mInventoryClassName == aClass) return item;
+    return TzgStatusInvItem{};
+  };
+  EXPECT_EQ(pocket(u"TzII_Knife_01").mCount, 2);
+  EXPECT_GT(pocket(u"TzII_Pistol_01").mStatus, 2);
   std::cout << run.Stdout;
   // Kept for people to look at.
   const fs::path out = fs::path(VORLAN_BIN_DIR).parent_path() / "screenshots" / "playthrough";
