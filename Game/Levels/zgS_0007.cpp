@@ -31,20 +31,19 @@ const TzLevelLight kLights[] = {
 
 const char16_t* const kCreatureNames[] = {u"doggy", u"postman", u"piligrim"};
 
-// Harder towards the end: single dogs first, then pairs from both sides, then everything at
-// once; the one pilgrim comes with the last wave.
+// Harder towards the end: single dogs first, then a pair from both sides; the
+// one pilgrim comes with the last. Nine creatures: with the bullets the way here leaves, the fire bomb and
+// the fists, a hero who keeps his head holds out.
 const TzWaveSpawn kWave1[] = {{lcDoggy, true}};
 const TzWaveSpawn kWave2[] = {{lcDoggy, false}};
 const TzWaveSpawn kWave3[] = {{lcPostman, true}};
 const TzWaveSpawn kWave4[] = {{lcDoggy, true}, {lcDoggy, false}};
 const TzWaveSpawn kWave5[] = {{lcPostman, false}};
-const TzWaveSpawn kWave6[] = {{lcDoggy, true}, {lcPostman, false}};
-const TzWaveSpawn kWave7[] = {{lcDoggy, true}, {lcPostman, true}, {lcDoggy, false}};
-const TzWaveSpawn kWave8[] = {{lcPiligrim, true}, {lcDoggy, false}, {lcDoggy, false}};
+const TzWaveSpawn kWave6[] = {{lcDoggy, true}};
+const TzWaveSpawn kWave7[] = {{lcPiligrim, true}, {lcDoggy, false}};
 
 const TzWave kWaves[] = {
-    {10, kWave1}, {24, kWave2}, {38, kWave3}, {52, kWave4},
-    {66, kWave5}, {80, kWave6}, {94, kWave7}, {108, kWave8},
+    {10, kWave1}, {25, kWave2}, {40, kWave3}, {56, kWave4}, {74, kWave5}, {92, kWave6}, {108, kWave7},
 };
 
 }  // namespace
@@ -93,7 +92,7 @@ void TzsS_0007::Wave(const TzWave& aWave) {
   for (const TzWaveSpawn& spawn : aWave.Spawns)
     fCreatures.Add(SpawnCreature(*fWorld, spawn.Creature, spawn.Left ? -kSpawnX : kSpawnX, kSpawnY));
   if (fWavesCome == 5) ShowDialog(u"Pilot", ResStr(u"Минута! Держись, я уже близко!"), 5);
-  if (fWavesCome == 8) ShowDialog(u"Pilot", ResStr(u"Захожу на посадку! Ещё чуть-чуть!"), 5);
+  if (fWavesCome == static_cast<int>(std::size(kWaves))) ShowDialog(u"Pilot", ResStr(u"Захожу на посадку! Ещё чуть-чуть!"), 5);
 }
 
 void TzsS_0007::Rescue() {

@@ -278,7 +278,7 @@ TEST_F(LaterSectorsTest, Sector0007RescuesALivingHeroIntoTheClosingComic) {
     EXPECT_EQ(sector->NextScene() == SceneClassOf<TzsI_013>(), c.Rescued);
     EXPECT_EQ(sector->mLocked, c.Rescued);
     if (c.Rescued)
-      ExpectTimes(fLines, {{"Brann", 2}, {"Pilot", 5}, {"Tilde", 11}, {"Pilot", 66}, {"Pilot", 108}, {"Pilot", 128}});
+      ExpectTimes(fLines, {{"Brann", 2}, {"Pilot", 5}, {"Tilde", 11}, {"Pilot", 74}, {"Pilot", 108}, {"Pilot", 128}});
     fLines.clear();
     fTime = 0;
   }
