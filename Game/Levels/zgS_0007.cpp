@@ -31,9 +31,9 @@ const TzLevelLight kLights[] = {
 
 const char16_t* const kCreatureNames[] = {u"doggy", u"postman", u"piligrim"};
 
-// Harder towards the end: single dogs first, then a pair from both sides; the
-// one pilgrim comes with the last. Nine creatures: with the bullets the way here leaves, the fire bomb and
-// the fists, a hero who keeps his head holds out.
+// Harder towards the end: single dogs first, then a pair from both sides; the one pilgrim comes
+// with the last. Nine creatures: with the bullets the way here leaves, the fire bomb and the
+// fists, a hero who keeps his head holds out.
 const TzWaveSpawn kWave1[] = {{lcDoggy, true}};
 const TzWaveSpawn kWave2[] = {{lcDoggy, false}};
 const TzWaveSpawn kWave3[] = {{lcPostman, true}};
