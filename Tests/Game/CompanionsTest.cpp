@@ -2,6 +2,8 @@
 // item, the found-item line, being collected with its finds).
 #include <algorithm>
 #include <fstream>
+#include <set>
+#include <vector>
 
 #include "Actors/zgDoggy.h"
 #include "Actors/zgHero.h"
@@ -19,6 +21,17 @@ using RobotTest = NPCTest;
 namespace {
 
 TzInventory* Main(const TzShadowEntity* aEntity) { return MainInventory(aEntity); }
+
+// A dog whose look-ahead results are set by hand: which rays meet the target is what its bite
+// depends on, and real bodies hit several rays at once.
+class RayDog : public TzDoggy {
+ public:
+  using TzDoggy::TzDoggy;
+  void SetRays(TzEntity* aTarget, const std::vector<int>& aRays) {
+    fObjectAheadResults = {};
+    for (int ray : aRays) fObjectAheadResults[ray] = {aTarget, 1};
+  }
+};
 
 }  // namespace
 
@@ -84,6 +97,38 @@ TEST_F(DoggyTest, InstructionToState) {
     d->StateEnded();
     EXPECT_EQ(d->State(), c.State) << c.What;
     d->Destroy();
+  }
+}
+
+TEST_F(DoggyTest, StandingBiteIsDrawnAmongThoseWhoseRayMeetsTheTarget) {
+  // Bite 0 (state 100) needs the target on the highest ray, 1 (101) on the three-quarter one, 2
+  // (102) on the second; four draws, the first that fits wins, else bite 1.
+  struct Case {
+    std::vector<int> Rays;
+    std::set<int> Kinds;  // all of them drawn over the seeds, no other
+  };
+  const Case cases[] = {{{}, {1}}, {{4}, {0, 1}}, {{3}, {1}}, {{1}, {1, 2}}, {{3, 1}, {1, 2}}, {{4, 3, 1}, {0, 1, 2}}};
+  auto* d = Make<RayDog>(0);
+  Run(0.2f);
+  Post* target = MakePost(1.5f, nullptr);
+  for (const Case& c : cases) {
+    std::set<int> kinds;
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+      d->ChangeState(110, edRight);
+      d->SetRays(target, c.Rays);
+      Order<TzAI_Instruct_Attack>(d)->mTarget = target;
+      RandSeed(seed);
+      const int first = static_cast<int>(Random(3));
+      RandSeed(seed);
+      d->StateEnded();
+      const int kind = d->State() - 100;
+      kinds.insert(kind);
+      // With every ray on the target the first draw always fits.
+      if (c.Rays.size() == 3) {
+        EXPECT_EQ(kind, first) << "seed " << seed;
+      }
+    }
+    EXPECT_EQ(kinds, c.Kinds) << "rays " << testing::PrintToString(c.Rays);
   }
 }
 
