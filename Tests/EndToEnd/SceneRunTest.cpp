@@ -34,8 +34,6 @@ struct SceneRun {
 const char* const kPlain =
     "[Render]\r\nWidth=800\r\nHeight=600\r\nFullScreen=0\r\nPostEffects=0\r\n[Game]\r\nShowFPS=0\r\n";
 
-// Tests/SceneRuns/TzsTestObjects.txt is not among them: its 45 s of play at 60 frames a second
-// take longer than an end-to-end test may on a shared machine; it is run by hand.
 const SceneRun kRuns[] = {
     {"TzsTestRobot",
      kPlain,
@@ -57,6 +55,12 @@ const SceneRun kRuns[] = {
       "Characters: TzPiligrim state 120", "Characters: TzPiligrim state 0"},
      // The corpse stays.
      {"Characters: TzPiligrim gone"}},
+    // The script awaits each object's own lines; these are the order they must come in.
+    {"TzsTestObjects",
+     kPlain,
+     {"Objects: crate broken", "Objects: dumpster rolling", "Objects: dumpster stopped", "Objects: keypad shown",
+      "Objects: lock opened", "Objects: bottle burning", "Objects: burning pools 31", "Objects: fire out"},
+     {}},
 };
 
 fs::path ScriptOf(const SceneRun& aRun) {
