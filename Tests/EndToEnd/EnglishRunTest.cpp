@@ -56,14 +56,5 @@ TEST(EnglishRun, EveryTextOnTheWayFromTheMenuToTheComicIsEnglish) {
   EXPECT_GT(entries, 0);
   EXPECT_TRUE(russian.empty()) << "texts shown in Russian (Content/Lang/English.txt lacks them):\n" << russian;
 
-  // Kept for people to look at.
-  const fs::path out = fs::path(VORLAN_BIN_DIR).parent_path() / "screenshots" / "english";
-  fs::create_directories(out);
-  int shots = 0;
-  for (const auto& entry : fs::directory_iterator(folder.Dir()))
-    if (entry.path().extension() == ".png") {
-      fs::copy_file(entry.path(), out / entry.path().filename(), fs::copy_options::overwrite_existing);
-      ++shots;
-    }
-  EXPECT_EQ(shots, 9);
+  EXPECT_EQ(folder.KeepScreenshots("english"), 9);
 }

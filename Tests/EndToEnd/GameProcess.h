@@ -97,6 +97,19 @@ class GameFolder {
       if (l == aLine) return true;
     return false;
   }
+  // Copies the run's screenshots under the build's "screenshots/aUnder", kept for people to look
+  // at; returns how many there were.
+  int KeepScreenshots(const std::string& aUnder) const {
+    const fs::path out = fs::path(VORLAN_BIN_DIR).parent_path() / "screenshots" / aUnder;
+    fs::create_directories(out);
+    int shots = 0;
+    for (const auto& entry : fs::directory_iterator(fDir))
+      if (entry.path().extension() == ".png") {
+        fs::copy_file(entry.path(), out / entry.path().filename(), fs::copy_options::overwrite_existing);
+        ++shots;
+      }
+    return shots;
+  }
 
  private:
   fs::path fDir;

@@ -54,10 +54,5 @@ TEST(Playthrough, TheScriptPlaysFromTheStartSceneToTheCreditsAndOut) {
   EXPECT_EQ(pocket(u"TzII_Knife_01").mCount, 2);
   EXPECT_GT(pocket(u"TzII_Pistol_01").mStatus, 2);
   std::cout << run.Stdout;
-  // Kept for people to look at.
-  const fs::path out = fs::path(VORLAN_BIN_DIR).parent_path() / "screenshots" / "playthrough";
-  fs::create_directories(out);
-  for (const auto& entry : fs::directory_iterator(folder.Dir()))
-    if (entry.path().extension() == ".png")
-      fs::copy_file(entry.path(), out / entry.path().filename(), fs::copy_options::overwrite_existing);
+  folder.KeepScreenshots("playthrough");
 }

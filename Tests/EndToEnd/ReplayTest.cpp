@@ -146,6 +146,7 @@ TEST_P(ReplayTest, PlaysTheSectorToItsExit) {
   EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
   EXPECT_EQ(run.Stderr.find("[message box]"), std::string::npos) << run.Stderr;
 
+  folder.KeepScreenshots("replays");
   EXPECT_TRUE(folder.LogHas("Sector started: " + sector));
   for (const std::string& line : folder.LogLines()) {
     EXPECT_EQ(line.find("File not found"), std::string::npos) << line;
