@@ -10,6 +10,7 @@
 
 #include "ItemsFixtures.h"
 #include "MediaRender.h"
+#include "StandingBox.h"
 #include "Actors/zgHero.h"
 #include "Core/zLog.h"
 #include "Core/zStrings.h"
@@ -55,18 +56,9 @@ struct Keys {
 
 // A thing to hit: a box standing on its origin, taller than the hero unless asked otherwise,
 // that keeps its health and counts the blows.
-class Target : public TzShadowEntity {
+class Target : public StandingBox {
  public:
-  explicit Target(TzObject* aParent, float aHeight = 2.4f) : TzShadowEntity(aParent) {
-    TzPhysics& p = fWorld->Physics();
-    p.BeginBody(0, 0, b2_staticBody);
-    EndMainBody();
-    p.BeginFixture_Box(0, -aHeight / 2, 0.6f, aHeight, 0);
-    p.EndFixture(1, 0, 20);
-    p.SetupFixture(fgPrimary, 0, fmWood, fmmNone, fdsNormal);
-    mSettings = 0;  // no esAutoDie
-    InitHealth(1000, -1);
-  }
+  explicit Target(TzObject* aParent, float aHeight = 2.4f) : StandingBox(aParent, 0.6f, aHeight) {}
   void HealthDamage(long double aHealthDamage) override {
     ++mHits;
     mDamage += aHealthDamage;

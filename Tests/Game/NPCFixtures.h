@@ -17,6 +17,7 @@
 #include "Platform/zpSystem.h"
 #include "Platform/zpTime.h"
 #include "Scene/zSprites.h"
+#include "StandingBox.h"
 #include "World/zAI_Instruct.h"
 #include "World/zAI_States.h"
 #include "World/zEnt_AIChar.h"
@@ -28,18 +29,9 @@ constexpr float kNpcFloor = 4.2f;
 
 // A static post standing on the floor that keeps its health and records each blow: the damage,
 // the world's breakdown at that moment and the attacker's frame.
-class Post : public TzShadowEntity {
+class Post : public StandingBox {
  public:
-  explicit Post(TzObject* aParent, float aHeight = 2.4f) : TzShadowEntity(aParent) {
-    TzPhysics& p = fWorld->Physics();
-    p.BeginBody(0, 0, b2_staticBody);
-    EndMainBody();
-    p.BeginFixture_Box(0, -aHeight / 2, 0.4f, aHeight, 0);
-    p.EndFixture(1, 0, 20);
-    p.SetupFixture(fgPrimary, 0, fmWood, fmmNone, fdsNormal);
-    mSettings = 0;
-    InitHealth(1000, -1);
-  }
+  explicit Post(TzObject* aParent, float aHeight = 2.4f) : StandingBox(aParent, 0.4f, aHeight) {}
   void HealthDamage(long double aHealthDamage) override {
     mDamages.push_back(aHealthDamage);
     mBreakdowns.push_back(fWorld->mAttackDamages);
