@@ -9,7 +9,7 @@
 #include <set>
 
 #include "ItemsFixtures.h"
-#include "MediaRender.h"
+#include "MediaWorld.h"
 #include "StandingBox.h"
 #include "Actors/zgHero.h"
 #include "Core/zLog.h"
@@ -123,22 +123,10 @@ class Stone : public TzShadowEntity {
   }
 };
 
-class HeroTest : public ::testing::Test {
+class HeroTest : public MediaWorldTest {
  protected:
-  void SetUp() override {
-    zpSetMessageBoxHandler([this](const TzString& aText, const TzString&) { fBoxes.push_back(aText); });
-    fMedia = std::make_unique<TestMediaRender>();
-    ASSERT_TRUE(fMedia->Start()) << "the driver lacks what the renderer needs";
-    fLayer = std::make_unique<TzSpriteLayer>();
-    fScene = std::make_unique<TzWorldScene>(fLayer.get());
-    fWorld = std::make_unique<TzWorld>(fScene.get());
-    fWalls = new TzWalls(fWorld.get());
-  }
   void TearDown() override {
-    fWorld.reset();
-    fLayer.reset();
-    fMedia.reset();
-    zpSetMessageBoxHandler({});
+    MediaWorldTest::TearDown();
     zpSetTickCountSource({});
   }
 
@@ -189,12 +177,6 @@ class HeroTest : public ::testing::Test {
     return n;
   }
 
-  std::vector<TzString> fBoxes;
-  std::unique_ptr<TestMediaRender> fMedia;
-  std::unique_ptr<TzSpriteLayer> fLayer;
-  std::unique_ptr<TzWorldScene> fScene;
-  std::unique_ptr<TzWorld> fWorld;
-  TzWalls* fWalls = nullptr;
   TzHero* fHero = nullptr;
   Keys fKeys;
 };

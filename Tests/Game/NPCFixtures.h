@@ -13,7 +13,7 @@
 #include "Core/zStrings.h"
 #include "Core/zUtils.h"
 #include "ItemsFixtures.h"
-#include "MediaRender.h"
+#include "MediaWorld.h"
 #include "Platform/zpSystem.h"
 #include "Platform/zpTime.h"
 #include "Scene/zSprites.h"
@@ -53,7 +53,7 @@ struct BlowRow {
   float SectorX;
 };
 
-class NPCTest : public ::testing::Test {
+class NPCTest : public MediaWorldTest {
  protected:
   // Plays a blow state facing right with a post at the sector and one just beside it; only the
   // sprites run, so nothing moves or decides meanwhile.
@@ -82,22 +82,14 @@ class NPCTest : public ::testing::Test {
 
   void SetUp() override {
     InstallGameItems();
-    zpSetMessageBoxHandler([this](const TzString& aText, const TzString&) { fBoxes.push_back(aText); });
     zpSetPerformanceCounterSource([this] { return fNowMs * 1000; }, 1000000);
     RandSeed(4242);
-    fMedia = std::make_unique<TestMediaRender>();
-    ASSERT_TRUE(fMedia->Start()) << "the driver lacks what the renderer needs";
-    fLayer = std::make_unique<TzSpriteLayer>();
-    fScene = std::make_unique<TzWorldScene>(fLayer.get());
-    fWorld = std::make_unique<TzWorld>(fScene.get());
-    fWalls = new TzWalls(fWorld.get());
+    MediaWorldTest::SetUp();
+    if (HasFatalFailure()) return;
     fWalls->AddDefaultFloorAndWalls(12, 0);
   }
   void TearDown() override {
-    fWorld.reset();
-    fLayer.reset();
-    fMedia.reset();
-    zpSetMessageBoxHandler({});
+    MediaWorldTest::TearDown();
     zpSetPerformanceCounterSource({});
   }
 
@@ -144,10 +136,4 @@ class NPCTest : public ::testing::Test {
   }
 
   int64_t fNowMs = 5000000;
-  std::vector<TzString> fBoxes;
-  std::unique_ptr<TestMediaRender> fMedia;
-  std::unique_ptr<TzSpriteLayer> fLayer;
-  std::unique_ptr<TzWorldScene> fScene;
-  std::unique_ptr<TzWorld> fWorld;
-  TzWalls* fWalls = nullptr;
 };
