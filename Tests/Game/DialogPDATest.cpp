@@ -16,6 +16,7 @@
 #include "UI/zUI_ObjAnim.h"
 #include "UI/zUI_SkinControls.h"
 #include "UI/zUI_Skins.h"
+#include "zgScenes.h"
 
 namespace {
 
@@ -214,8 +215,8 @@ class TestMap : public TzPDAMap {
 }  // namespace
 
 TEST_F(DialogPDATest, MapMarkersShowHereGoalReachedAndNewAndOnlyReachedOnesJump) {
-  for (const char16_t* name : {u"TzsS_0001", u"TzsS_0002", u"TzsS_0003", u"TzsS_0004", u"TzsS_0007"})
-    TzSectorScene::Reg(name, SceneClassOf<TestSector>());  // kept when the level is registered already
+  // The game's own sectors: a registration stays for the process, and later tests start them.
+  RegisterGameScenes();
   for (const char* save : {"0003.sav", "0007.sav", "9999.sav"}) std::ofstream(fMedia.Path() / save) << "x";
   const auto saveTime = fs::last_write_time(fMedia.Path() / "0003.sav");
   TzScenes scenes;
