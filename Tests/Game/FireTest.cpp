@@ -137,11 +137,12 @@ TEST_F(FireTest, LiquidBurnsOutInAboutFifteenSecondsAndFastOnWater) {
   EXPECT_NEAR(onWater->MainSprite()->mColor.A, e, 0.05f);
   EXPECT_NEAR(onWater->Shadow()->mColor.A, 0.1f * std::sqrt(e), 0.01f);
   EXPECT_EQ(onWater->Shadow()->mBlendMode, bmAdd);
-  Run(1.0f);
+  // About 1.5 s: its full health (270 to 330, drawn at random) at 200 a second, and the fall.
+  Run(1.25f);
   EXPECT_FALSE(water);
   ASSERT_TRUE(ground);
-  EXPECT_NEAR(static_cast<double>(onGround->MaxHealth() - onGround->Health()), 20 * 1.5, 0.5);
-  Run(11.9f);
+  EXPECT_NEAR(static_cast<double>(onGround->MaxHealth() - onGround->Health()), 20 * 1.75, 0.5);
+  Run(11.65f);
   EXPECT_TRUE(ground);
   Run(3.2f);
   EXPECT_FALSE(ground);
