@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -301,9 +302,9 @@ std::string Quote(const fs::path& aPath) { return "'" + aPath.string() + "'"; }
 // Distinct per run, so parallel runs of the test program do not share files.
 const std::string kRunId = std::to_string(std::random_device{}());
 
-int RunMediabuild(const std::string& aArgs, std::string* aOutput = nullptr) {
+int RunCommand(const std::string& aCommand, std::string* aOutput = nullptr) {
   const fs::path log = fs::temp_directory_path() / ("mediabuild_test_" + kRunId + ".log");
-  const int rc = std::system((Quote(kMediabuild) + " " + aArgs + " > " + Quote(log) + " 2>&1").c_str());
+  const int rc = std::system((aCommand + " > " + Quote(log) + " 2>&1").c_str());
   if (aOutput) {
     std::ifstream in(log);
     std::stringstream text;
@@ -312,6 +313,10 @@ int RunMediabuild(const std::string& aArgs, std::string* aOutput = nullptr) {
   }
   fs::remove(log);
   return rc;
+}
+
+int RunMediabuild(const std::string& aArgs, std::string* aOutput = nullptr) {
+  return RunCommand(Quote(kMediabuild) + " " + aArgs, aOutput);
 }
 
 }  // namespace
@@ -1719,4 +1724,48 @@ TEST(ContentDeterminism, ASectorBuiltAgainWithOneThreadIsTheSame) {
   const std::vector<uint8_t> again = ReadBytes(out);
   EXPECT_GT(again.size(), 100000u);
   EXPECT_TRUE(again == ReadBytes(kMediaDir / "0002.sfs")) << "0002 differs";
+}
+
+// Touching a sector's sources rebuilds its archive and no other: every file of a Content folder is
+// an input of its own archive's build step (in the build graph or the dependency file mediabuild
+// left), and no archive reads a file of another archive's folder.
+TEST(ContentBuild, EachArchiveIsRebuiltFromItsOwnFolderOnly) {
+  const fs::path buildDir = kBinDir.parent_path();
+  ASSERT_TRUE(fs::exists(buildDir / "build.ninja")) << buildDir;
+  const fs::path content = kSourceDir / "Content";
+  std::vector<std::string> archives;
+  for (const auto& entry : fs::directory_iterator(content))
+    if (entry.is_directory() && entry.path().filename() != "Lang") archives.push_back(entry.path().filename().string());
+  ASSERT_GE(archives.size(), 7u);
+
+  auto archiveOf = [&](const fs::path& aInput) -> std::string {
+    const fs::path rel = aInput.lexically_relative(content);
+    return rel.empty() || *rel.begin() == ".." ? "" : rel.begin()->string();
+  };
+  for (const std::string& archive : archives) {
+    const fs::path out = (kMediaDir / (archive + ".sfs")).lexically_relative(buildDir);
+    std::string query;
+    ASSERT_EQ(RunCommand("ninja -C " + Quote(buildDir) + " -t query " + Quote(out), &query), 0) << query;
+    std::set<fs::path> inputs;
+    std::istringstream lines(query);
+    bool inInputs = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("  input:", 0) == 0) inInputs = true;
+      else if (line.rfind("  outputs:", 0) == 0) inInputs = false;
+      else if (inInputs && line.rfind("    |", 0) != 0) inputs.insert(fs::path(line.substr(line.find_first_not_of(' '))));
+    }
+    std::ifstream depfile(buildDir / "Content" / (archive + ".sfs.d"));
+    ASSERT_TRUE(depfile) << archive << ": no dependency file";
+    for (std::string word; depfile >> word;)
+      if (word != "\\" && word.back() != ':') inputs.insert(fs::path(word));
+
+    for (const auto& entry : fs::recursive_directory_iterator(content / archive))
+      if (entry.is_regular_file()) {
+        EXPECT_TRUE(inputs.count(entry.path())) << entry.path() << " does not rebuild " << archive;
+      }
+    for (const fs::path& input : inputs) {
+      const std::string owner = archiveOf(input);
+      EXPECT_TRUE(owner.empty() || owner == archive) << archive << " is rebuilt when " << input << " changes";
+    }
+  }
 }
