@@ -225,6 +225,42 @@ TEST_F(SectorSceneTest, LifeBarHintColourBlinkWidthAndShift) {
   EXPECT_EQ(IndicatorPercent(0.295f * 100), 29);
 }
 
+// Wide enough for the whole status panel (403 x 152 at the top right).
+class WideSectorSceneTest : public SectorSceneTest {
+ protected:
+  TzRenderSettings WindowSettings() const override {
+    TzRenderSettings s = Settings();
+    s.Width = 512;
+    s.Height = 192;
+    return s;
+  }
+};
+
+TEST_F(WideSectorSceneTest, PanelAtTheTopRightDrawsHalfALifeBarShiftedRightAtThirtyOfSixty) {
+  const rtest::Rgba panel{0, 0, 96}, bar{255, 255, 128};
+  AddTexture(UIImageName(u"UI:Inventory\\StatusPanel.png"), 403, 152, {0, 0, 96, 255});
+  ProbeSector* scene = Begin();
+  scene->SetHealthIndicator(30, 60);
+  Frames(30);  // past the fade-in
+  Clear();
+  Frames(1);
+  fRender->Flush();
+  glFinish();
+  // The panel's left edge is 512 - 403 = 109, 10 below the top; the bar is 16 high from 133,
+  // 140 wide (half of 280) from 109 + 57 + 3.5 (half of the 7 a full bar is shifted left).
+  EXPECT_TRUE(rtest::Near(At(108, 40), {0, 0, 0})) << At(108, 40);
+  EXPECT_TRUE(rtest::Near(At(109, 40), panel)) << At(109, 40);
+  EXPECT_TRUE(rtest::Near(At(511, 40), panel)) << At(511, 40);
+  EXPECT_TRUE(rtest::Near(At(300, 9), {0, 0, 0})) << At(300, 9);
+  EXPECT_TRUE(rtest::Near(At(300, 10), panel)) << At(300, 10);
+  for (int x : {170, 240, 308}) EXPECT_TRUE(rtest::Near(At(x, 140), bar)) << x << ": " << At(x, 140);
+  for (int x : {168, 311}) EXPECT_TRUE(rtest::Near(At(x, 140), panel)) << x << ": " << At(x, 140);
+  EXPECT_TRUE(rtest::Near(At(240, 132), panel)) << At(240, 132);
+  EXPECT_TRUE(rtest::Near(At(240, 133), bar)) << At(240, 133);
+  EXPECT_TRUE(rtest::Near(At(240, 148), bar)) << At(240, 148);
+  EXPECT_TRUE(rtest::Near(At(240, 149), panel)) << At(240, 149);
+}
+
 TEST_F(SectorSceneTest, DamageIconsSitInARowAndShowTheirValue) {
   const float lefts[] = {38, 70, 102, 134, 166, 197, 229, 261, 293, 325};
   ProbeSector* scene = Begin();

@@ -233,9 +233,10 @@ class GLRenderTest : public ::testing::Test {
   }
   // The pixel at window coordinates (origin top-left).
   Rgba At(int aX, int aY) {
-    EXPECT_TRUE(aX >= 0 && aX < kW && aY >= 0 && aY < kH) << "pixel outside the window: " << aX << ", " << aY;
+    const int w = static_cast<int>(fRender->RenderSize().X), h = static_cast<int>(fRender->RenderSize().Y);
+    EXPECT_TRUE(aX >= 0 && aX < w && aY >= 0 && aY < h) << "pixel outside the window: " << aX << ", " << aY;
     uint8_t p[4] = {};
-    fRender->ReadPixels(aX, kH - 1 - aY, 1, 1, p);
+    fRender->ReadPixels(aX, h - 1 - aY, 1, 1, p);
     return {p[0], p[1], p[2], p[3]};
   }
   // An untextured opaque rectangle, blending off.

@@ -15,9 +15,11 @@ class SpriteTest : public rtest::GLRenderTest {
  protected:
   void SetUp() override {
     GLRenderTest::SetUp();
-    Start();
+    Start(WindowSettings());
     gRender = fRender.get();
   }
+  // A fixture whose scene needs more room than the small default window widens it here.
+  virtual TzRenderSettings WindowSettings() const { return Settings(); }
   void TearDown() override {
     gRender = nullptr;
     GLRenderTest::TearDown();
