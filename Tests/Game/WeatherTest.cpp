@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/zIniFile.h"
 #include "Core/zUtils.h"
 #include "Render/RenderTestUtil.h"
 #include "Resources/PictureFixtures.h"
@@ -21,7 +22,11 @@
 #include "Sector/zgS_Part_Utils.h"
 #include "Sector/zgS_Rain_Utils.h"
 #include "Sector/zgS_Wind_Utils.h"
+#include "Sound/FakeAudioDevice.h"
 #include "Sound/WavMaker.h"
+#include "Sound/zSound.h"
+#include "World/WorldFixtures.h"
+#include "World/zWorldScene.h"
 
 namespace {
 
@@ -72,6 +77,7 @@ class WeatherTest : public rtest::GLRenderTest {
     RandSeed(1234);
   }
   void TearDown() override {
+    gSoundManager = nullptr;
     fScenes.reset();
     gRender = nullptr;
     SetGLEffectsClass({});
@@ -328,6 +334,60 @@ TEST_F(WeatherTest, TheRainsEndLeavesNoEmitterCallingBackAndKillsItsLightnings) 
     EXPECT_FALSE(s->IsDead());  // stays with its layer
   }
   for (int i = 0; i < 5; ++i) scene.Update(0.05f);  // draws them, the thunder event fires: no weather left
+}
+
+// The thunder is a scene event 0.3 to 0.7 s after its lightning, played at the hero; a hero
+// gone by then is not reached, and nothing plays.
+TEST_F(WeatherTest, ThunderFollowsItsLightningAtTheHeroUnlessHeIsGone) {
+  std::map<std::string, std::vector<uint8_t>> thunders;
+  for (int n = 1; n <= 4; ++n) thunders["Surround\\T" + std::to_string(n) + ".wav"] = MakeWav(1, 22050, 100);
+  WriteArchive(fDir, "Sounds", thunders);
+  fSFS = std::make_unique<TzSFSLoader>(FromUtf8(fDir.string()));
+  TzIniFile ini(FromUtf8((fDir / "zSettings.ini").string()));
+  // The rain's own hiss plays at the hero too: only the thunders count.
+  auto thundersAt = [](const TzEntity* aHero) {
+    std::vector<const TzSound*> found;
+    for (const TzSound* s : aHero->Sounds())
+      if (ToUtf8(s->Sample()->FileName()).rfind("Sounds:Surround\\T", 0) == 0) found.push_back(s);
+    return found;
+  };
+  for (bool heroLeaves : {false, true}) {
+    SCOPED_TRACE(heroLeaves ? "the hero is gone" : "the hero stays");
+    // A manager of its own each time: a thunder's sample is loaded when it first plays.
+    auto device = std::make_unique<TzFakeAudioDevice>();
+    TzFakeAudioDevice* played = device.get();
+    TzSoundManager sounds(ini, fSFS.get(), nullptr, std::move(device));
+    gSoundManager = &sounds;
+    auto thunderLoaded = [played] {
+      return std::any_of(played->mLog.begin(), played->mLog.end(), [](const std::string& l) {
+        return l.rfind("SampleLoad", 0) == 0 && l.find("Surround") != std::string::npos;
+      });
+    };
+    TzStdScene& scene = Start(eqLow, false);
+    TzWorldScene worldScene(scene.Sprites_Main());
+    auto world = std::make_unique<TzWorld>(&worldScene);
+    TzEntity* hero = world->NewEntity<Crate>(2, 1);
+    TzSectorRain rain(&scene, 8, hero, riVeryHight, u"");
+    RollALightning(rain);
+    scene.Update(0.29f);
+    EXPECT_TRUE(thundersAt(hero).empty()) << "thunder before 0.3 s";
+    if (heroLeaves) world.reset();
+    scene.Update(0.42f);
+    EXPECT_EQ(thunderLoaded(), !heroLeaves);
+    if (heroLeaves) {
+      gSoundManager = nullptr;
+      continue;
+    }
+    const auto thunders = thundersAt(hero);
+    ASSERT_EQ(thunders.size(), 1u) << "no thunder by 0.71 s";
+    const std::string name = ToUtf8(thunders.front()->Sample()->FileName());
+    EXPECT_TRUE(name.size() == 22 && name[17] >= '1' && name[17] <= '4' && name.ends_with(".wav")) << name;
+    EXPECT_FALSE(thunders.front()->Looping());
+    EXPECT_EQ(thunders.front()->Position().X, 2);
+    EXPECT_EQ(thunders.front()->Position().Y, 1);
+    world.reset();
+    gSoundManager = nullptr;
+  }
 }
 
 TEST_F(WeatherTest, SkyDriftsItsFourPictures) {
