@@ -1,7 +1,7 @@
 // Weather on a plain standard scene: what a rain builds per quality, post effects and mask, its
-// emission rates, lightning rolls and brightness, the bloom, the wind's warm-up and items, the
-// sector's one-shot effects, and pixels: a lightning brightens the sky, splashes fall only on
-// the mask. The pictures come from small archives the test writes.
+// emission rates, lightning rolls and brightness, the thunder after it, the bloom, the wind's
+// warm-up and items, the sector's one-shot effects, and pixels: a lightning brightens the sky,
+// splashes fall only on the mask. The pictures come from small archives the test writes.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
