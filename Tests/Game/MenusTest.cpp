@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Common/TempDir.h"
+#include "Core/zDisplay.h"
 #include "Core/zEngn.h"
 #include "Core/zIniFile.h"
 #include "Core/zInput.h"
@@ -18,10 +19,13 @@
 #include "Menus/zgSettings_Display.h"
 #include "Menus/zgSettings_Game.h"
 #include "Menus/zgSettings_Graphics.h"
+#include "Menus/zgSettings_Sound.h"
 #include "Platform/zpKeys.h"
 #include "Resources/zTexCache.h"
 #include "Scene/SceneTestUtil.h"
 #include "Scene/zAnimation.h"
+#include "Sound/FakeAudioDevice.h"
+#include "Sound/zSound.h"
 #include "Sector/zSectorScene.h"
 #include "Sector/zgGameStatus.h"
 #include "Slides/zgI_001.h"
@@ -550,4 +554,95 @@ TEST_F(MenusTest, DisplayBarsActAtOnceClampWhatTheyShowAndStoreZeroGamma) {
   h.Window->TabButton(1)->Click();
   EXPECT_EQ(fSettings.ReadInteger(u"Render", u"Gamma", -1), 0);
   EXPECT_EQ(fSettings.ReadInteger(u"Render", u"Contrast", -1), 200);
+}
+
+TEST_F(MenusTest, TheSoundPageTurnsTheDevicesVolumesAtOnceAndStoresThem) {
+  auto device = std::make_unique<TzFakeAudioDevice>();
+  TzFakeAudioDevice* heard = device.get();
+  TzSoundManager sound(fSettings, nullptr, nullptr, std::move(device));
+  SetSettingsTargets(TzgSettingsTargets{&fSettings, &fInput, &sound, fRender.get(), nullptr});
+  SettingsHarness h{Menu()};
+  h.Open();
+  h.Window->TabButton(4)->Click();
+  auto* page = h.Page<TzsSoundSettingsWindow>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(sound.mLockKeyCommands) << "the volume keys rest while the page is open";
+  EXPECT_EQ(TrackBarValue(page->Volume()), 100);
+  // Each bar is heard while it moves: the general one scales both the others.
+  page->Volume()->SetPosition(50);
+  EXPECT_EQ(heard->mGlobal[gvSample], 5000);
+  EXPECT_EQ(heard->mGlobal[gvMusic], 5000);
+  EXPECT_EQ(heard->mGlobal[gvStream], 5000);
+  EXPECT_EQ(page->VolumeLabel()->Text(), u"50%");
+  page->MusicVolume()->SetPosition(20);
+  EXPECT_EQ(heard->mGlobal[gvMusic], 1000);
+  EXPECT_EQ(heard->mGlobal[gvStream], 1000);
+  EXPECT_EQ(heard->mGlobal[gvSample], 5000);
+  page->SoundsVolume()->SetPosition(0);
+  EXPECT_EQ(heard->mGlobal[gvSample], 0);
+  EXPECT_EQ(heard->mGlobal[gvMusic], 1000);
+  // Leaving the page stores the three and gives the keys back.
+  h.Window->TabButton(1)->Click();
+  EXPECT_FALSE(sound.mLockKeyCommands);
+  EXPECT_NEAR(fSettings.ReadFloat(u"Sound", u"Volume", -1), 0.5, 1e-6);
+  EXPECT_NEAR(fSettings.ReadFloat(u"Sound", u"MusicVolume", -1), 0.2, 1e-6);
+  EXPECT_NEAR(fSettings.ReadFloat(u"Sound", u"SoundsVolume", -1), 0, 1e-6);
+}
+
+namespace {
+
+bool SameRamp(const TzGammaRamp& a, const TzGammaRamp& b) {
+  return std::equal(a.R, a.R + 256, b.R) && std::equal(a.G, a.G + 256, b.G) && std::equal(a.B, a.B + 256, b.B);
+}
+
+// Remembers each gamma ramp it is given.
+class RampRecorder : public TzDisplayDevice {
+ public:
+  explicit RampRecorder(std::vector<TzGammaRamp>* aRamps) : fRamps(aRamps) {}
+  bool EnumMode(int, TzDeviceMode&) override { return false; }
+  TzDeviceMode CurrentMode() override { return TzDisplay::DeviceMode(1024, 768, 32, 60); }
+  bool ChangeMode(int) override { return false; }
+  void RestoreMode() override {}
+  bool GetGammaRamp(TzGammaRamp& aRamp) override {
+    aRamp = TzDisplay::GCBRamp(100, 100, 100);
+    return true;
+  }
+  bool SetGammaRamp(const TzGammaRamp& aRamp) override {
+    fRamps->push_back(aRamp);
+    return true;
+  }
+
+ private:
+  std::vector<TzGammaRamp>* fRamps;
+};
+
+}  // namespace
+
+TEST_F(MenusTest, TheDisplayBarsSetTheScreensGammaRampAtOnce) {
+  std::vector<TzGammaRamp> ramps;
+  TzDisplay display(std::make_unique<RampRecorder>(&ramps));
+  fScenes->Clear();
+  fRender.reset();
+  TzRenderContext context = Context(Settings());
+  context.Display = &display;
+  fRender = std::make_unique<TzGLRender>(context);
+  gRender = fRender.get();
+  SetSettingsTargets(TzgSettingsTargets{&fSettings, &fInput, nullptr, fRender.get(), nullptr});
+  SettingsHarness h{Menu()};
+  h.Open();
+  h.Window->TabButton(6)->Click();
+  auto* page = h.Page<TzsDisplaySettingsWindow>();
+  ASSERT_NE(page, nullptr);
+  ramps.clear();
+  page->Brightness()->SetPosition(150);
+  ASSERT_FALSE(ramps.empty()) << "the brightness waited";
+  EXPECT_TRUE(SameRamp(ramps.back(), TzDisplay::GCBRamp(100, 100, 150)));
+  EXPECT_FALSE(SameRamp(ramps.back(), TzDisplay::GCBRamp(100, 100, 100)));
+  page->Gamma()->SetPosition(55);
+  EXPECT_TRUE(SameRamp(ramps.back(), TzDisplay::GCBRamp(55, 100, 150)));
+  page->Contrast()->SetPosition(0);
+  EXPECT_TRUE(SameRamp(ramps.back(), TzDisplay::GCBRamp(55, 0, 150)));
+  fScenes->Clear();
+  fRender.reset();
+  gRender = nullptr;
 }
