@@ -148,7 +148,8 @@ TEST(SectorRun, EscapeThenEnterInTheTrainingGroundGoesToTheMenu) {
 TEST(SectorRun, TestItemsBackPackPicksUpPocketsCombinesHealsThrowsDropsAndZoomsAlikeInTwoRuns) {
   const std::vector<std::string> shots{"start.png",    "picked.png", "backpack.png", "pocket3.png", "cocktail.png",
                                        "medkit0s.png", "medkit10s.png", "throw.png", "thrown.png",   "knife.png",
-                                       "usage.png",    "zoom.png",   "closed.png"};
+                                       "usage.png",    "zoom.png",   "closed.png", "empty.png",
+                                       "street.png",   "glow.png"};
   const std::string script = ScriptFile("TestItems.txt");
   SectorRun first, second;
   for (SectorRun* run : {&first, &second}) PlayScript(*run, "TzsTestItems", script, Settings(1024, 768, false));
@@ -199,6 +200,32 @@ TEST(SectorRun, TestItemsBackPackPicksUpPocketsCombinesHealsThrowsDropsAndZoomsA
   };
   EXPECT_GT(paper(zoom), 10000);
   EXPECT_LT(paper(closed), 100);
+  // The mouse rests on the paper's slot: its frame is drawn pressed, light where the others are
+  // dark (the top edge, between the corners).
+  auto litEdge = [](const Picture& aShot, int aX) {
+    return aShot.Count(aX - 20, row1 - 33, aX + 20, row1 - 31, [](Rgb c) { return c.R > 120; });
+  };
+  EXPECT_GT(litEdge(closed, 780), 30) << "the hovered slot";
+  EXPECT_LT(litEdge(closed, 630), 5);
+  EXPECT_LT(litEdge(knife, 780), 5) << "the same slot with the mouse away";
+  // The pistol's status at the top right of its pocket: a light 1, then a red 0 once fired.
+  auto status = [&](const Picture& aShot, bool aRed) {
+    return aShot.Count(pocketX[0] + 18, pocketY - 32, pocketX[0] + 34, pocketY - 20, [aRed](Rgb c) {
+      return aRed ? c.R > 150 && c.G < 110 && c.B < 110 : c.R > 150 && c.G > 150 && c.B > 150;
+    });
+  };
+  const Picture empty = first.Shot("empty.png");
+  EXPECT_GT(status(closed, false), 3) << "the 1 of the loaded pistol";
+  EXPECT_EQ(status(closed, true), 0);
+  EXPECT_GT(status(empty, true), 3) << "the red 0 of the empty pistol";
+  EXPECT_EQ(status(empty, false), 0);
+  // Shift held: what lies in the street (the red brick by the dummy) flares a pale cyan for a
+  // moment; nothing in the dark street is that light otherwise.
+  auto cyan = [](const Picture& aShot) {
+    return aShot.Count(0, 384, 1024, 768, [](Rgb c) { return c.G > 200 && c.B > 200; });
+  };
+  const int unlit = cyan(first.Shot("street.png")), lit = cyan(first.Shot("glow.png"));
+  EXPECT_GT(lit, unlit + 100) << unlit << " -> " << lit;
 }
 
 // The menu at 1024 x 768: its buttons' centres, and the settings window's tabs.
