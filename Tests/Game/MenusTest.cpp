@@ -31,6 +31,7 @@
 #include "Slides/zgI_001.h"
 #include "UI/zUI_Controls.h"
 #include "UI/zUI_SkinEdit.h"
+#include "Window/FakeDisplayDevice.h"
 #include "zgScenes.h"
 
 using namespace scenetest;
@@ -595,32 +596,12 @@ bool SameRamp(const TzGammaRamp& a, const TzGammaRamp& b) {
   return std::equal(a.R, a.R + 256, b.R) && std::equal(a.G, a.G + 256, b.G) && std::equal(a.B, a.B + 256, b.B);
 }
 
-// Remembers each gamma ramp it is given.
-class RampRecorder : public TzDisplayDevice {
- public:
-  explicit RampRecorder(std::vector<TzGammaRamp>* aRamps) : fRamps(aRamps) {}
-  bool EnumMode(int, TzDeviceMode&) override { return false; }
-  TzDeviceMode CurrentMode() override { return TzDisplay::DeviceMode(1024, 768, 32, 60); }
-  bool ChangeMode(int) override { return false; }
-  void RestoreMode() override {}
-  bool GetGammaRamp(TzGammaRamp& aRamp) override {
-    aRamp = TzDisplay::GCBRamp(100, 100, 100);
-    return true;
-  }
-  bool SetGammaRamp(const TzGammaRamp& aRamp) override {
-    fRamps->push_back(aRamp);
-    return true;
-  }
-
- private:
-  std::vector<TzGammaRamp>* fRamps;
-};
-
 }  // namespace
 
 TEST_F(MenusTest, TheDisplayBarsSetTheScreensGammaRampAtOnce) {
-  std::vector<TzGammaRamp> ramps;
-  TzDisplay display(std::make_unique<RampRecorder>(&ramps));
+  FakeScreen screen;
+  TzDisplay display(std::make_unique<FakeDevice>(screen));
+  std::vector<TzGammaRamp>& ramps = screen.GammaWrites;
   fScenes->Clear();
   fRender.reset();
   TzRenderContext context = Context(Settings());

@@ -374,17 +374,15 @@ TEST_F(WeatherTest, ThunderFollowsItsLightningAtTheHeroUnlessHeIsGone) {
     if (heroLeaves) world.reset();
     scene.Update(0.42f);
     EXPECT_EQ(thunderLoaded(), !heroLeaves);
-    if (heroLeaves) {
-      gSoundManager = nullptr;
-      continue;
+    if (!heroLeaves) {
+      const auto thunders = thundersAt(hero);
+      ASSERT_EQ(thunders.size(), 1u) << "no thunder by 0.71 s";
+      const std::string name = ToUtf8(thunders.front()->Sample()->FileName());
+      EXPECT_TRUE(name.size() == 22 && name[17] >= '1' && name[17] <= '4' && name.ends_with(".wav")) << name;
+      EXPECT_FALSE(thunders.front()->Looping());
+      EXPECT_EQ(thunders.front()->Position().X, 2);
+      EXPECT_EQ(thunders.front()->Position().Y, 1);
     }
-    const auto thunders = thundersAt(hero);
-    ASSERT_EQ(thunders.size(), 1u) << "no thunder by 0.71 s";
-    const std::string name = ToUtf8(thunders.front()->Sample()->FileName());
-    EXPECT_TRUE(name.size() == 22 && name[17] >= '1' && name[17] <= '4' && name.ends_with(".wav")) << name;
-    EXPECT_FALSE(thunders.front()->Looping());
-    EXPECT_EQ(thunders.front()->Position().X, 2);
-    EXPECT_EQ(thunders.front()->Position().Y, 1);
     world.reset();
     gSoundManager = nullptr;
   }
