@@ -121,6 +121,7 @@ void zpVideoAcquire() {
     // The exit signals are ours: they restore the display and end the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     InitVideoOnADesktop();
+    zpWatchDisplayConnection();
     // Character events come from text input.
     SDL_StartTextInput();
     zpArmDisplayRestoreOnExit();

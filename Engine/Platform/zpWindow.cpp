@@ -26,52 +26,72 @@ SDL_Window* Sdl(void* aWindow) { return static_cast<SDL_Window*>(aWindow); }
 
 std::atomic<bool> gDisplayLost{false};
 
+// The connection whose loss the program outlives (see WatchDisplayConnection).
+std::atomic<void*> gWatchedDisplay{nullptr};
+
+using TzIOHandler = int (*)(Display*);
+using TzSetIOHandler = TzIOHandler (*)(TzIOHandler);
+using TzExitHandler = void (*)(Display*, void*);
+using TzSetExitHandler = void (*)(Display*, TzExitHandler, void*);
+using TzErrorHandler = int (*)(Display*, XErrorEvent*);
+using TzSetErrorHandler = TzErrorHandler (*)(TzErrorHandler);
+
 // Xlib ends the process when the connection to the X server breaks: its default handler exits,
-// and so does the display's exit hook. Our handler and hook (for the connection SDL draws
-// through) return instead: later calls on the dead connection return at once, and the event
-// pump shuts the program down as after a close request.
+// and so does the display's exit hook. Our hook (for the connection SDL draws through) returns
+// instead: later calls on the dead connection return at once, and the event pump shuts the
+// program down as after a close request. That is safe only once a frame has been shown: the
+// system's GL library, still being set up, dereferences the replies it no longer gets.
 void WatchDisplayConnection(SDL_Window* aWindow) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  static Display* watched = nullptr;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(aWindow, &info) || info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == watched)
+  if (!SDL_GetWindowWMInfo(aWindow, &info) || info.subsystem != SDL_SYSWM_X11 ||
+      info.info.x11.display == gWatchedDisplay.load())
     return;
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (!xlib) return;
-  using TzIOHandler = int (*)(Display*);
-  using TzSetIOHandler = TzIOHandler (*)(TzIOHandler);
-  using TzExitHandler = void (*)(Display*, void*);
-  using TzSetExitHandler = void (*)(Display*, TzExitHandler, void*);
-  using TzErrorHandler = int (*)(Display*, XErrorEvent*);
-  using TzSetErrorHandler = TzErrorHandler (*)(TzErrorHandler);
-  auto setHandler = reinterpret_cast<TzSetIOHandler>(dlsym(xlib, "XSetIOErrorHandler"));
-  auto setExit = reinterpret_cast<TzSetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
-  auto setErrorHandler = reinterpret_cast<TzSetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
-  if (setHandler && setExit && setErrorHandler) {
-    setHandler([](Display*) {
-      gDisplayLost = true;
-      return 0;
-    });
+  if (auto setExit = reinterpret_cast<TzSetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"))) {
     setExit(info.info.x11.display, [](Display*, void*) {}, nullptr);
-    // Once the connection is gone, GLX makes up errors of its own (a bad drawable for the next
-    // buffer swap) whose default handler would end the process; before that, errors go on to
-    // the handler that was there.
-    static TzErrorHandler previous = nullptr;
-    static bool chained = false;
-    if (!chained) {
-      chained = true;
-      previous = setErrorHandler([](Display* aDisplay, XErrorEvent* aEvent) {
-        return gDisplayLost || !previous ? 0 : previous(aDisplay, aEvent);
-      });
-    }
-    watched = info.info.x11.display;
+    gWatchedDisplay = info.info.x11.display;
   }
   dlclose(xlib);
 #else
   (void)aWindow;
 #endif
 }
+
+}  // namespace
+
+void zpWatchDisplayConnection() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  static bool installed = false;
+  if (installed) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib) return;
+  auto setHandler = reinterpret_cast<TzSetIOHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto setErrorHandler = reinterpret_cast<TzSetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (setHandler && setErrorHandler) {
+    installed = true;
+    // Before a frame is shown the loss still ends the process (Xlib's exit follows), but the
+    // log says why.
+    setHandler([](Display* aDisplay) {
+      gDisplayLost = true;
+      if (aDisplay != gWatchedDisplay.load()) LogAdd(u"The display connection was lost before the first frame");
+      return 0;
+    });
+    // Once the connection is gone, GLX makes up errors of its own (a bad drawable for the next
+    // buffer swap) whose default handler would end the process; before that, errors go on to
+    // the handler that was there.
+    static TzErrorHandler previous = nullptr;
+    previous = setErrorHandler([](Display* aDisplay, XErrorEvent* aEvent) {
+      return gDisplayLost || !previous ? 0 : previous(aDisplay, aEvent);
+    });
+  }
+  dlclose(xlib);
+#endif
+}
+
+namespace {
 
 Uint32 StyleFlags(const TzpWindowStyle& aStyle) {
   Uint32 flags = 0;
@@ -227,7 +247,6 @@ TzpWindow::TzpWindow() {
     zpVideoRelease();
     throw EzError("Cannot create a window: " + error);
   }
-  WatchDisplayConnection(Sdl(fWindow));
   fNext = gFirstWindow;
   gFirstWindow = this;
 }
@@ -393,7 +412,12 @@ int TzpWindow::GLStencilBits() const {
 bool TzpWindow::SetSwapInterval(int aInterval) { return fGLContext && SDL_GL_SetSwapInterval(aInterval) == 0; }
 
 void TzpWindow::SwapBuffers() {
-  if (fGLContext) SDL_GL_SwapWindow(Sdl(fWindow));
+  if (!fGLContext) return;
+  SDL_GL_SwapWindow(Sdl(fWindow));
+  if (!fShownAFrame) {
+    fShownAFrame = true;
+    WatchDisplayConnection(Sdl(fWindow));
+  }
 }
 
 uint32_t TzpWindow::Id() const { return SDL_GetWindowID(Sdl(fWindow)); }

@@ -118,6 +118,7 @@ class TzpWindow {
 
   void* fWindow = nullptr;  // SDL_Window
   void* fGLContext = nullptr;
+  bool fShownAFrame = false;
   TzpWindowStyle fStyle;
   bool fHasFocus = false;
   std::function<void(const TzpEvent&)> fHandler;
@@ -134,3 +135,5 @@ void zpDispatchEvents();
 // True once the connection to the display server broke (the pump then logs it and asks every
 // window to close).
 bool zpDisplayConnectionLost();
+// Installs the handlers that notice the loss; the video start calls it.
+void zpWatchDisplayConnection();
