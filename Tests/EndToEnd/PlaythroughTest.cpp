@@ -2,6 +2,7 @@
 // low effects: every scene change it waits for must come, and the run must end cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "Core/zIniFile.h"
 #include "Core/zStrings.h"
 #include "GameProcess.h"
+#include "Screenshots.h"
 #include "Levels/zgS_0002.h"
 #include "Sector/zgGameStatus.h"
 #include "VorlanPaths.h"
@@ -53,6 +55,17 @@ TEST(Playthrough, TheScriptPlaysFromTheStartSceneToTheCreditsAndOut) {
   };
   EXPECT_EQ(pocket(u"TzII_Knife_01").mCount, 2);
   EXPECT_GT(pocket(u"TzII_Pistol_01").mStatus, 2);
+  // The crate's two boards are one stack: its count sits at the bottom right of its cell in the
+  // backpack, in light text; the single magazine has none. The two fill the first two cells in
+  // the order they were picked up, which varies. Nothing of the rain or the street behind the
+  // window is that light.
+  const Picture loot = ReadShot(folder.Dir() / "17-loot.png");
+  const auto light = [&loot](int aLeft) {
+    return loot.Count(aLeft, 260, aLeft + 24, 282, [](Rgb c) { return std::min({c.R, c.G, c.B}) > 170; });
+  };
+  const int first = light(265), second = light(340);
+  EXPECT_TRUE((first > 10 && second == 0) || (first == 0 && second > 10))
+      << "light pixels where the counts of the first two cells sit: " << first << ", " << second;
   std::cout << run.Stdout;
   folder.KeepScreenshots("playthrough");
 }
