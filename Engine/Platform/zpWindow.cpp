@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,7 @@ using TzSetErrorHandler = TzErrorHandler (*)(TzErrorHandler);
 // Xlib ends the process when the connection to the X server breaks: its default handler exits,
 // and so does the display's exit hook. Our hook (for the connection SDL draws through) returns
 // instead: later calls on the dead connection return at once, and the event pump shuts the
-// program down as after a close request. That is safe only once a frame has been shown: the
+// program down as after a close request. That is safe only from the first buffer swap on: the
 // system's GL library, still being set up, dereferences the replies it no longer gets.
 void WatchDisplayConnection(SDL_Window* aWindow) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -72,11 +74,16 @@ void zpWatchDisplayConnection() {
   auto setErrorHandler = reinterpret_cast<TzSetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
   if (setHandler && setErrorHandler) {
     installed = true;
-    // Before a frame is shown the loss still ends the process (Xlib's exit follows), but the
-    // log says why.
+    // Before a frame is shown the loss ends the process here, with the reason in the log.
+    // Xlib's own exit would run the static destructors over an engine still half made, on a
+    // dead connection.
     setHandler([](Display* aDisplay) {
       gDisplayLost = true;
-      if (aDisplay != gWatchedDisplay.load()) LogAdd(u"The display connection was lost before the first frame");
+      if (aDisplay != gWatchedDisplay.load()) {
+        LogAdd(u"The display connection was lost before the first frame");
+        std::fflush(nullptr);
+        _exit(1);
+      }
       return 0;
     });
     // Once the connection is gone, GLX makes up errors of its own (a bad drawable for the next
@@ -413,11 +420,12 @@ bool TzpWindow::SetSwapInterval(int aInterval) { return fGLContext && SDL_GL_Set
 
 void TzpWindow::SwapBuffers() {
   if (!fGLContext) return;
-  SDL_GL_SwapWindow(Sdl(fWindow));
-  if (!fShownAFrame) {
-    fShownAFrame = true;
+  // From the first swap on, the frame's pictures and state are all made: a loss is outlived.
+  if (!fSwapped) {
+    fSwapped = true;
     WatchDisplayConnection(Sdl(fWindow));
   }
+  SDL_GL_SwapWindow(Sdl(fWindow));
 }
 
 uint32_t TzpWindow::Id() const { return SDL_GetWindowID(Sdl(fWindow)); }

@@ -118,7 +118,7 @@ class TzpWindow {
 
   void* fWindow = nullptr;  // SDL_Window
   void* fGLContext = nullptr;
-  bool fShownAFrame = false;
+  bool fSwapped = false;
   TzpWindowStyle fStyle;
   bool fHasFocus = false;
   std::function<void(const TzpEvent&)> fHandler;

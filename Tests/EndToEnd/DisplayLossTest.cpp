@@ -37,7 +37,5 @@ namespace {
 }  // namespace
 
 TEST(DisplayLoss, BeforeTheFirstFrameEndsTheProcess) {
-  // Xlib's exit runs the static destructors: a forked child would stop this process's display.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LoseTheDisplayBeforeAFrame(), ::testing::ExitedWithCode(1), "");
 }
